@@ -1,0 +1,57 @@
+// [x] CVarWrapper getters and change handlers, CVarManagerWrapper
+//     registration, commands, executeCommand and log
+// [ ] setValue from plugins, variable removal, binds, permission checks
+#include "console.h"
+#include "cvar_manager_wrapper.h"
+#include "cvar_values.h"
+#include "host.h"
+#include "plugin_context.h"
+
+using hostsim::CVarRecord;
+
+std::string CVarWrapper::getCVarName() const { return record_ ? record_->name : ""; }
+bool CVarWrapper::getBoolValue() const { return record_ && hostsim::readBool(record_->value); }
+int CVarWrapper::getIntValue() const { return record_ ? hostsim::readInt(record_->value) : 0; }
+float CVarWrapper::getFloatValue() const {
+    return record_ ? hostsim::readFloat(record_->value) : 0.0f;
+}
+std::string CVarWrapper::getStringValue() const { return record_ ? record_->value : ""; }
+LinearColor CVarWrapper::getColorValue() const {
+    return record_ ? hostsim::readColor(record_->value) : LinearColor{};
+}
+
+void CVarWrapper::addOnValueChanged(std::function<void(std::string, CVarWrapper)> handler) {
+    if (record_ == nullptr || owner_ == nullptr) return;
+    owner_->host->console().addHandler(*record_, owner_, std::move(handler));
+}
+
+CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
+                                             std::string description, bool searchable,
+                                             bool hasMin, float min, bool hasMax, float max,
+                                             bool saveToCfg) {
+    CVarRecord& record = context_->host->console().registerVariable(
+        {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin,
+         min, hasMax, max, saveToCfg});
+    return CVarWrapper(&record, context_);
+}
+
+void CVarManagerWrapper::registerNotifier(std::string name,
+                                          std::function<void(std::vector<std::string>)> handler,
+                                          std::string description, unsigned char permissions) {
+    (void)permissions;
+    context_->host->console().addPluginCommand(std::move(name), context_, std::move(handler),
+                                               std::move(description));
+}
+
+void CVarManagerWrapper::executeCommand(std::string command, bool log) {
+    (void)log;
+    hostsim::Host& host = *context_->host;
+    if (auto error = host.console().execute(command)) {
+        host.err() << "hostsim: " << context_->className << " ran \"" << command
+                   << "\": " << *error << "\n";
+    }
+}
+
+void CVarManagerWrapper::log(std::string text) {
+    context_->host->out() << '[' << context_->className << "] " << text << '\n';
+}

@@ -1,0 +1,77 @@
+// [x] GameWrapper folders, hooks, drawables, matches and the local player
+// [x] the object wrappers the plugin reads: team bytes, names, the clock, the PRI
+// [ ] every other game object and property of the real SDK
+#include "game_objects_sim.h"
+#include "game_wrapper.h"
+#include "host.h"
+#include "plugin_context.h"
+
+using hostsim::objectAt;
+using hostsim::SimActor;
+
+unsigned char ActorWrapper::GetTeamNum2() const {
+    return IsNull() ? 0 : objectAt<SimActor>(memory_address)->teamNum;
+}
+
+unsigned char PlayerReplicationInfoWrapper::GetTeamNum() const {
+    return IsNull() ? 0 : objectAt<hostsim::SimPri>(memory_address)->teamNum;
+}
+
+std::string StatEventWrapper::GetEventName() const {
+    return memory_address == 0 ? "" : objectAt<hostsim::SimStatEvent>(memory_address)->eventName;
+}
+
+int ServerWrapper::GetSecondsRemaining() const {
+    return IsNull() ? 0 : objectAt<hostsim::SimMatch>(memory_address)->secondsRemaining;
+}
+
+PriWrapper PlayerControllerWrapper::GetPRI() const {
+    if (IsNull()) return PriWrapper(0);
+    return PriWrapper(hostsim::addressOf(objectAt<hostsim::SimPlayerController>(memory_address)->pri));
+}
+
+std::filesystem::path GameWrapper::GetDataFolder() {
+    return context_->host->options().dataFolder;
+}
+
+std::filesystem::path GameWrapper::GetBakkesModPath() {
+    return context_->host->options().rootFolder;
+}
+
+void GameWrapper::HookEventPost(std::string eventName,
+                                std::function<void(std::string)> handler) {
+    context_->host->events().hook(
+        context_, std::move(eventName),
+        [handler = std::move(handler)](std::uintptr_t, void*, std::string name) {
+            handler(std::move(name));
+        });
+}
+
+void GameWrapper::hookWithCaller(std::string eventName,
+                                 std::function<void(std::uintptr_t, void*, std::string)> handler) {
+    context_->host->events().hook(context_, std::move(eventName), std::move(handler));
+}
+
+void GameWrapper::UnhookEventPost(std::string eventName) {
+    context_->host->events().unhook(context_, eventName);
+}
+
+void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> handler) {
+    context_->host->events().addDrawable(context_, std::move(handler));
+}
+
+void GameWrapper::UnregisterDrawables() { context_->host->events().removeDrawables(context_); }
+
+bool GameWrapper::IsInOnlineGame() { return context_->host->world().onlineMatch() != 0; }
+
+ServerWrapper GameWrapper::GetOnlineGame() {
+    return ServerWrapper(context_->host->world().onlineMatch());
+}
+
+ServerWrapper GameWrapper::GetGameEventAsServer() {
+    return ServerWrapper(context_->host->world().localMatch());
+}
+
+PlayerControllerWrapper GameWrapper::GetPlayerController() {
+    return PlayerControllerWrapper(context_->host->world().playerController());
+}

@@ -1,0 +1,167 @@
+// [x] variables stored as text, bounds applied on every set, handlers in order
+// [x] plugin commands and host commands, one line at a time
+// [ ] the real console's history, autocomplete, binds and permission levels
+#include "console.h"
+
+#include <utility>
+
+#include "cvar_values.h"
+#include "plugin_context.h"
+
+namespace hostsim {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Counts a plugin callback in progress, so the host can refuse to unload
+// a plugin from inside its own code.
+struct InPluginCall {
+    explicit InPluginCall(int& depth) : depth(depth) { ++depth; }
+    ~InPluginCall() { --depth; }
+    int& depth;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> splitWords(std::string_view line, std::string* error) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (true) {
+        while (i < line.size() && isBlank(line[i])) ++i;
+        if (i == line.size()) break;
+        std::string word;
+        while (i < line.size() && !isBlank(line[i])) {
+            if (line[i] != '"') {
+                word += line[i++];
+                continue;
+            }
+            // A quoted stretch; \" and \\ stand for themselves inside it.
+            ++i;
+            while (true) {
+                if (i == line.size()) {
+                    *error = "unterminated quote";
+                    return std::nullopt;
+                }
+                char c = line[i++];
+                if (c == '"') break;
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+                word += c;
+            }
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string quoteWord(std::string_view value) {
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+CVarRecord& Console::registerVariable(CVarRegistration r) {
+    auto found = variables_.find(r.name);
+    if (found == variables_.end()) {
+        found = variables_.emplace(r.name, CVarRecord{}).first;
+        found->second.value = r.defaultValue;
+        order_.push_back(&found->second);
+    }
+    CVarRecord& v = found->second;
+    v.name = std::move(r.name);
+    v.defaultValue = std::move(r.defaultValue);
+    v.description = std::move(r.description);
+    v.searchable = r.searchable;
+    v.hasMin = r.hasMin;
+    v.min = r.min;
+    v.hasMax = r.hasMax;
+    v.max = r.max;
+    v.save = r.save;
+    return v;
+}
+
+CVarRecord* Console::findVariable(std::string_view name) {
+    auto found = variables_.find(name);
+    return found == variables_.end() ? nullptr : &found->second;
+}
+
+void Console::setVariable(CVarRecord& variable, std::string text) {
+    // Clamping what the float getter reads keeps every typed reading in bounds.
+    float number = readFloat(text);
+    if (variable.hasMin && number < variable.min) {
+        text = formatFloat(variable.min);
+    } else if (variable.hasMax && number > variable.max) {
+        text = formatFloat(variable.max);
+    }
+    std::string previous = std::exchange(variable.value, std::move(text));
+    // A handler may attach further handlers; those run from the next set on.
+    auto handlers = variable.handlers;
+    for (auto& handler : handlers) {
+        InPluginCall call(pluginCallDepth_);
+        handler.run(previous, CVarWrapper(&variable, handler.owner));
+    }
+}
+
+void Console::addHandler(CVarRecord& variable, PluginContext* owner,
+                         std::function<void(std::string, CVarWrapper)> handler) {
+    variable.handlers.push_back({owner, std::move(handler)});
+}
+
+bool Console::addPluginCommand(std::string name, PluginContext* owner, PluginCommand handler,
+                               std::string description) {
+    if (commands_.count(name) != 0 || variables_.count(name) != 0) {
+        err_ << "hostsim: " << owner->className << " cannot register command " << name
+             << ": the name is taken\n";
+        return false;
+    }
+    commands_[std::move(name)] = Command{owner, nullptr, std::move(handler), std::move(description)};
+    return true;
+}
+
+void Console::addHostCommand(std::string name, HostCommand handler) {
+    commands_[std::move(name)] = Command{nullptr, std::move(handler), nullptr, ""};
+}
+
+std::optional<std::string> Console::execute(std::string_view line) {
+    std::size_t first = 0;
+    while (first < line.size() && isBlank(line[first])) ++first;
+    if (first == line.size() || line[first] == '#') return std::nullopt;
+
+    std::string error;
+    auto words = splitWords(line, &error);
+    if (!words) return error;
+    if (words->empty()) return std::nullopt;
+    const std::string& name = words->front();
+
+    if (auto command = commands_.find(name); command != commands_.end()) {
+        if (command->second.host) return command->second.host(*words);
+        // Copied, so that a command may replace commands while it runs.
+        PluginCommand run = command->second.plugin;
+        InPluginCall call(pluginCallDepth_);
+        run(*words);
+        return std::nullopt;
+    }
+    CVarRecord* variable = findVariable(name);
+    if (variable == nullptr) return "unknown command or variable: " + name;
+    if (words->size() == 1) {
+        out_ << variable->name << " = \"" << variable->value << "\"\n";
+        return std::nullopt;
+    }
+    std::string value = (*words)[1];
+    for (std::size_t i = 2; i < words->size(); ++i) value += " " + (*words)[i];
+    setVariable(*variable, std::move(value));
+    return std::nullopt;
+}
+
+void Console::dropOwner(PluginContext* owner) {
+    for (auto& [name, variable] : variables_) {
+        std::erase_if(variable.handlers, [owner](const auto& h) { return h.owner == owner; });
+    }
+    std::erase_if(commands_, [owner](const auto& entry) {
+        return entry.second.host == nullptr && entry.second.owner == owner;
+    });
+}
+
+}  // namespace hostsim

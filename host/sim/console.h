@@ -1,0 +1,106 @@
+// The host console: variables, commands and the line language of hostsim.
+//
+// Variables are stored as text and outlive the plugins that registered them;
+// handlers and commands belong to a plugin (or to the host, owner null).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cvar_wrapper.h"
+
+namespace hostsim {
+
+struct PluginContext;
+
+struct CVarRecord {
+    struct Handler {
+        PluginContext* owner;
+        std::function<void(std::string, CVarWrapper)> run;
+    };
+
+    std::string name;
+    std::string value;
+    std::string defaultValue;
+    std::string description;
+    bool searchable = true;
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool save = false;
+    std::vector<Handler> handlers;
+};
+
+struct CVarRegistration {
+    std::string name;
+    std::string defaultValue;
+    std::string description;
+    bool searchable = true;
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool save = true;
+};
+
+// A host command reports a bad line by returning what is wrong.
+using HostCommand = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
+using PluginCommand = std::function<void(std::vector<std::string>)>;
+
+// Splits a console line into words; nullopt with *error set for a bad line.
+std::optional<std::vector<std::string>> splitWords(std::string_view line, std::string* error);
+// Quotes a value so that splitWords gives it back as one word.
+std::string quoteWord(std::string_view value);
+
+class Console {
+public:
+    Console(std::ostream& out, std::ostream& err, int& pluginCallDepth)
+        : out_(out), err_(err), pluginCallDepth_(pluginCallDepth) {}
+
+    // A new variable starts at its default; an existing one keeps its value.
+    CVarRecord& registerVariable(CVarRegistration registration);
+    CVarRecord* findVariable(std::string_view name);
+    // Applies the bounds, stores the text, then runs every handler in order.
+    void setVariable(CVarRecord& variable, std::string text);
+    void addHandler(CVarRecord& variable, PluginContext* owner,
+                    std::function<void(std::string, CVarWrapper)> handler);
+
+    // False (and a diagnostic) when the name is taken.
+    bool addPluginCommand(std::string name, PluginContext* owner, PluginCommand handler,
+                          std::string description);
+    void addHostCommand(std::string name, HostCommand handler);
+
+    // Runs one line; returns what is wrong when it cannot run.
+    std::optional<std::string> execute(std::string_view line);
+
+    // Drops every handler and command of a plugin; its variables stay.
+    void dropOwner(PluginContext* owner);
+
+    // Variables in the order they were first registered.
+    const std::vector<CVarRecord*>& variables() const { return order_; }
+    std::ostream& out() { return out_; }
+    std::ostream& err() { return err_; }
+
+private:
+    struct Command {
+        PluginContext* owner = nullptr;
+        HostCommand host;
+        PluginCommand plugin;
+        std::string description;
+    };
+
+    std::ostream& out_;
+    std::ostream& err_;
+    int& pluginCallDepth_;
+    std::map<std::string, CVarRecord, std::less<>> variables_;
+    std::vector<CVarRecord*> order_;
+    std::map<std::string, Command, std::less<>> commands_;
+};
+
+}  // namespace hostsim

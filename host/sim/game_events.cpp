@@ -1,0 +1,48 @@
+// [x] post hooks by function name, several per name, in install order
+// [x] drawables, run once per simulated frame
+// [ ] pre hooks, hooks with caller on the pre side, timeouts, thread hops
+#include "game_events.h"
+
+#include "canvas.h"
+
+namespace hostsim {
+
+void GameEvents::hook(PluginContext* owner, std::string functionName,
+                      std::function<void(std::uintptr_t, void*, std::string)> handler) {
+    hooks_[std::move(functionName)].add(owner, std::move(handler));
+}
+
+void GameEvents::unhook(PluginContext* owner, std::string_view functionName) {
+    if (auto found = hooks_.find(functionName); found != hooks_.end()) {
+        found->second.removeOwner(owner);
+    }
+}
+
+void GameEvents::addDrawable(PluginContext* owner, std::function<void(CanvasWrapper)> drawable) {
+    drawables_.add(owner, std::move(drawable));
+}
+
+void GameEvents::removeDrawables(PluginContext* owner) { drawables_.removeOwner(owner); }
+
+void GameEvents::dropOwner(PluginContext* owner) {
+    for (auto& [name, hooks] : hooks_) hooks.removeOwner(owner);
+    drawables_.removeOwner(owner);
+}
+
+void GameEvents::callFunction(const std::string& functionName, std::uintptr_t caller,
+                              void* params) {
+    if (auto found = hooks_.find(functionName); found != hooks_.end()) {
+        found->second.runAll(pluginCallDepth_, caller, params, functionName);
+    }
+}
+
+void GameEvents::drawFrame(Canvas& canvas) {
+    drawables_.runAll(pluginCallDepth_, CanvasWrapper(&canvas));
+}
+
+std::size_t GameEvents::hookCount(std::string_view functionName) const {
+    auto found = hooks_.find(functionName);
+    return found == hooks_.end() ? 0 : found->second.size();
+}
+
+}  // namespace hostsim

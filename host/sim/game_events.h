@@ -1,0 +1,43 @@
+// Post hooks on game functions and per-frame drawables, by owner.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "canvas_wrapper.h"
+#include "owned_callbacks.h"
+
+namespace hostsim {
+
+class Canvas;
+
+class GameEvents {
+public:
+    explicit GameEvents(int& pluginCallDepth) : pluginCallDepth_(pluginCallDepth) {}
+
+    using Hooks = OwnedCallbacks<std::uintptr_t, void*, std::string>;
+
+    void hook(PluginContext* owner, std::string functionName,
+              std::function<void(std::uintptr_t, void*, std::string)> handler);
+    void unhook(PluginContext* owner, std::string_view functionName);
+    void addDrawable(PluginContext* owner, std::function<void(CanvasWrapper)> drawable);
+    void removeDrawables(PluginContext* owner);
+    void dropOwner(PluginContext* owner);
+
+    // Runs the post hooks of one game function, in the order they were installed.
+    void callFunction(const std::string& functionName, std::uintptr_t caller, void* params);
+    // Runs every drawable once on the canvas.
+    void drawFrame(Canvas& canvas);
+
+    std::size_t hookCount(std::string_view functionName) const;
+    std::size_t drawableCount() const { return drawables_.size(); }
+
+private:
+    int& pluginCallDepth_;
+    std::map<std::string, Hooks, std::less<>> hooks_;
+    OwnedCallbacks<CanvasWrapper> drawables_;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,40 @@
+// [x] one match, online or local or none, with its remaining seconds
+// [x] a local player controller with a PRI, or none
+// [x] stat-ticker parameter blocks of three real object addresses
+// [ ] cars, balls, replays, overtime, more than one local player
+#include "game_world.h"
+
+namespace hostsim {
+
+GameWorld::GameWorld() { controller_.pri = &localPri_; }
+
+std::uintptr_t GameWorld::onlineMatch() {
+    return matchKind_ == MatchKind::Online ? addressOf(&match_) : 0;
+}
+
+std::uintptr_t GameWorld::localMatch() {
+    return matchKind_ == MatchKind::Local ? addressOf(&match_) : 0;
+}
+
+void GameWorld::setLocalPlayerTeam(std::optional<std::uint8_t> team) {
+    hasController_ = team.has_value();
+    localPri_.teamNum = team.value_or(0);
+    controller_.teamNum = localPri_.teamNum;
+}
+
+std::uintptr_t GameWorld::playerController() {
+    return hasController_ ? addressOf(&controller_) : 0;
+}
+
+void GameWorld::fillStatTicker(StatTickerMessage& message, std::string eventName,
+                               std::optional<std::uint8_t> receiverTeam) {
+    message.receiver.teamNum = receiverTeam.value_or(0);
+    // The other PRI is the player on the far side of the event.
+    message.otherPri.teamNum = receiverTeam.value_or(0) == 0 ? 1 : 0;
+    message.statEvent.eventName = std::move(eventName);
+    message.params.receiver = receiverTeam ? addressOf(&message.receiver) : 0;
+    message.params.otherPri = addressOf(&message.otherPri);
+    message.params.statEvent = addressOf(&message.statEvent);
+}
+
+}  // namespace hostsim

@@ -1,0 +1,51 @@
+// The simulated world: the current match and its clock, the local player,
+// and the stat-ticker messages the HUD shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game_objects_sim.h"
+
+namespace hostsim {
+
+enum class MatchKind { None, Local, Online };
+
+// One stat-ticker message: the objects it names and its parameter block.
+struct StatTickerMessage {
+    SimPri receiver;
+    SimPri otherPri;
+    SimStatEvent statEvent;
+    StatTickerParams params{};
+};
+
+class GameWorld {
+public:
+    GameWorld();
+
+    void setMatch(MatchKind kind) { matchKind_ = kind; }
+    MatchKind matchKind() const { return matchKind_; }
+    void setSecondsRemaining(std::int32_t seconds) { match_.secondsRemaining = seconds; }
+    // The match object, or 0 when there is no match of that kind.
+    std::uintptr_t onlineMatch();
+    std::uintptr_t localMatch();
+
+    // nullopt: the local player has no controller.
+    void setLocalPlayerTeam(std::optional<std::uint8_t> team);
+    std::uintptr_t playerController();
+
+    // Builds a message about a player of that team; nullopt receiver: a null one.
+    // The message must outlive the game-function call that passes its block.
+    static void fillStatTicker(StatTickerMessage& message, std::string eventName,
+                               std::optional<std::uint8_t> receiverTeam);
+
+private:
+    MatchKind matchKind_ = MatchKind::None;
+    SimMatch match_;
+    SimPri localPri_;
+    SimPlayerController controller_;
+    bool hasController_ = true;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,63 @@
+// A list of callbacks, each tagged with the plugin that owns it. Safe to
+// change while it runs: callbacks added during a run wait for the next one,
+// and removed ones are only destroyed once no run is in progress.
+#pragma once
+
+#include <functional>
+#include <list>
+
+namespace hostsim {
+
+struct PluginContext;
+
+template <typename... Args>
+class OwnedCallbacks {
+public:
+    void add(PluginContext* owner, std::function<void(Args...)> run) {
+        entries_.push_back({owner, std::move(run), false});
+    }
+
+    void removeOwner(PluginContext* owner) {
+        for (auto& entry : entries_) {
+            if (entry.owner == owner) entry.removed = true;
+        }
+        compact();
+    }
+
+    template <typename... CallArgs>
+    void runAll(int& pluginCallDepth, CallArgs&&... args) {
+        ++running_;
+        ++pluginCallDepth;
+        std::size_t count = entries_.size();
+        auto entry = entries_.begin();
+        for (std::size_t i = 0; i < count; ++i, ++entry) {
+            if (!entry->removed) entry->run(args...);
+        }
+        --pluginCallDepth;
+        --running_;
+        compact();
+    }
+
+    std::size_t size() const {
+        std::size_t live = 0;
+        for (const auto& entry : entries_) live += entry.removed ? 0 : 1;
+        return live;
+    }
+    bool empty() const { return size() == 0; }
+
+private:
+    struct Entry {
+        PluginContext* owner;
+        std::function<void(Args...)> run;
+        bool removed;
+    };
+
+    void compact() {
+        if (running_ == 0) entries_.remove_if([](const Entry& e) { return e.removed; });
+    }
+
+    std::list<Entry> entries_;
+    int running_ = 0;
+};
+
+}  // namespace hostsim

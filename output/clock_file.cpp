@@ -1,0 +1,30 @@
+#include "output/clock_file.h"
+
+#include "output/stat_files.h"
+#include "output/text_file.h"
+#include "overlay/overlay_text.h"
+#include "plugin/brawlkeeper.h"
+
+namespace brawlkeeper {
+
+std::string clockText(std::int32_t seconds) {
+    // Widened, so that the magnitude of the smallest 32-bit count fits.
+    std::int64_t magnitude = seconds < 0 ? -static_cast<std::int64_t>(seconds) : seconds;
+    std::int64_t minutes = magnitude / 60;
+    std::int64_t rest = magnitude - 60 * minutes;
+    std::string text = seconds < 0 ? "-" : "";
+    text += std::to_string(minutes);
+    text += ':';
+    if (rest / 10 == 0) text += '0';
+    text += std::to_string(rest);
+    return text;
+}
+
+void writeClockFile(std::int32_t seconds) {
+    writeTextFile(clockFilePath(), clockText(seconds));
+    updateOverlayLines();
+}
+
+}  // namespace brawlkeeper
+
+void Brawlkeeper::writeClockFile(std::int32_t seconds) { brawlkeeper::writeClockFile(seconds); }

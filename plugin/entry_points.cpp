@@ -1,0 +1,46 @@
+// What a host looks up in this library: the "exports" record, getPlugin and
+// deleteMe. The plugin object is created on the first getPlugin and lives
+// until both the library and the host have let go of it.
+#include <memory>
+
+#include "plugin/brawlkeeper.h"
+
+using BakkesMod::Plugin::BakkesModPlugin;
+using BakkesMod::Plugin::PluginInfo;
+
+namespace {
+
+std::shared_ptr<BakkesModPlugin> pluginInstance;
+
+}  // namespace
+
+#define BWK_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+
+BWK_EXPORT std::shared_ptr<BakkesModPlugin>* getPlugin() {
+    if (!pluginInstance) {
+        // Owned as a Brawlkeeper: the base has no virtual destructor.
+        pluginInstance = std::shared_ptr<BakkesModPlugin>(new Brawlkeeper());
+    }
+    return &pluginInstance;
+}
+
+BWK_EXPORT void deleteMe() {
+    // Empty the instance before the object goes, so nothing can reach a dying plugin.
+    std::shared_ptr<BakkesModPlugin> released = std::move(pluginInstance);
+}
+
+BWK_EXPORT extern const PluginInfo exports;
+const PluginInfo exports = {
+    BakkesMod::Plugin::BAKKESMOD_API_BUILD,
+    __FILE__,
+    "Brawlkeeper",
+    "Brawlkeeper scoreboard",
+    "3.0",
+    0x20,
+    &getPlugin,
+    &deleteMe,
+};
+
+}  // extern "C"

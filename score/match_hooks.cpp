@@ -1,0 +1,53 @@
+#include "score/match_hooks.h"
+
+#include "plugin/brawlkeeper.h"
+
+namespace brawlkeeper {
+
+namespace {
+
+const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
+const char* const kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
+const char* const kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
+const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
+
+void unhookAll(GameWrapper& game) {
+    // The caller-passing hook goes with the plain unhook too.
+    game.UnhookEventPost(kStatTicker);
+    game.UnhookEventPost(kWaitingForPlayers);
+    game.UnhookEventPost(kInitInputSystem);
+    game.UnhookEventPost(kGameTimeUpdated);
+    game.UnregisterDrawables();
+}
+
+void hookAll(Brawlkeeper* plugin, GameWrapper& game) {
+    game.HookEventWithCallerPost<ServerWrapper>(
+        kStatTicker, [plugin](ServerWrapper caller, void* params, std::string) {
+            plugin->onStatEvent(caller, params);
+        });
+    game.HookEventPost(kWaitingForPlayers, [plugin](std::string) { plugin->resetStats(); });
+    game.HookEventPost(kInitInputSystem, [plugin](std::string) { plugin->resetStats(); });
+    game.HookEventPost(kGameTimeUpdated, [plugin](std::string) { plugin->onGameTimeUpdated(); });
+    game.RegisterDrawable([plugin](CanvasWrapper canvas) { plugin->renderOverlay(canvas); });
+}
+
+}  // namespace
+
+void setEnabled(Brawlkeeper& plugin, CVarWrapper enable) {
+    bool on = enable.getBoolValue();
+    GameWrapper& game = *plugin.gameWrapper;
+    unhookAll(game);
+    if (on) hookAll(&plugin, game);
+}
+
+}  // namespace brawlkeeper
+
+void Brawlkeeper::onGameTimeUpdated() {
+    ServerWrapper match =
+        gameWrapper->IsInOnlineGame() ? gameWrapper->GetOnlineGame() : gameWrapper->GetGameEventAsServer();
+    if (match.IsNull()) {
+        cvarManager->log("unable to check time, not in game");
+        return;
+    }
+    writeClockFile(match.GetSecondsRemaining());
+}

@@ -1,0 +1,53 @@
+#include "score/score_ops.h"
+
+#include "output/clock_file.h"
+#include "output/stat_files.h"
+#include "overlay/overlay_text.h"
+#include "plugin/brawlkeeper.h"
+
+namespace brawlkeeper {
+
+namespace {
+
+constexpr std::int32_t kMatchSeconds = 300;
+
+}  // namespace
+
+void recordStat(StatKind kind, TeamIndex team) {
+    std::int32_t& counter = scoreTable.at(team, kind);
+    std::int32_t& points = scoreTable.at(team, StatKind::Points);
+    counter = wrappingAdd(counter, 1);
+    points = wrappingAdd(points, pointValues[kind]);
+    writeStatFiles(kind, team);
+}
+
+void setStatCounter(TeamIndex team, StatKind kind, std::int32_t value) {
+    std::int32_t& counter = scoreTable.at(team, kind);
+    std::int32_t& points = scoreTable.at(team, StatKind::Points);
+    std::int32_t delta = wrappingSub(value, counter);
+    counter = value;
+    points = wrappingAdd(points, wrappingMul(delta, pointValues[kind]));
+    writeStatFiles(kind, team);
+}
+
+void setTeamPoints(TeamIndex team, std::int32_t value) {
+    scoreTable.at(team, StatKind::Points) = value;
+    // Any counter kind would do: its file is rewritten with the value it already holds.
+    writeStatFiles(StatKind::Demolitions, team);
+}
+
+void setPointValue(StatKind kind, std::int32_t value) { pointValues[kind] = value; }
+
+void resetStats() {
+    scoreTable = ScoreTable{};
+    for (StatKind kind : {StatKind::Demolitions, StatKind::Exterminations, StatKind::Goals}) {
+        writeStatFiles(kind, TeamIndex::Blue);
+        writeStatFiles(kind, TeamIndex::Orange);
+    }
+    writeClockFile(kMatchSeconds);
+    updateOverlayLines();
+}
+
+}  // namespace brawlkeeper
+
+void Brawlkeeper::resetStats() { brawlkeeper::resetStats(); }

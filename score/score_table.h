@@ -1,0 +1,60 @@
+// The score table of the two teams, the point values, and the map from the
+// game's stat-event names to counters. Only the score operations change
+// the table; the stream files and the overlay lines read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace brawlkeeper {
+
+// Column of the table. The first three are counters fed by stat events.
+enum class StatKind : int { Demolitions = 0, Exterminations = 1, Goals = 2, Points = 3 };
+// Row of the table; equal to the game's team number.
+enum class TeamIndex : int { Blue = 0, Orange = 1 };
+
+inline constexpr int kTeamCount = 2;
+inline constexpr int kKindCount = 4;
+inline constexpr int kCounterKinds = 3;
+
+// team * 4 + kind: the cell's place in the table and in the list of file names.
+constexpr int flatIndex(TeamIndex team, StatKind kind) {
+    return static_cast<int>(team) * kKindCount + static_cast<int>(kind);
+}
+
+// Two rows of four signed 32-bit cells, stored row by row.
+struct ScoreTable {
+    std::array<std::int32_t, kTeamCount * kKindCount> cells{};
+
+    std::int32_t& at(TeamIndex team, StatKind kind) { return cells[flatIndex(team, kind)]; }
+    std::int32_t at(TeamIndex team, StatKind kind) const { return cells[flatIndex(team, kind)]; }
+};
+
+// Points awarded for one event of each counter kind.
+struct PointValues {
+    std::array<std::int32_t, kCounterKinds> values{};
+
+    std::int32_t& operator[](StatKind kind) { return values[static_cast<int>(kind)]; }
+    std::int32_t operator[](StatKind kind) const { return values[static_cast<int>(kind)]; }
+};
+
+extern ScoreTable scoreTable;
+extern PointValues pointValues;
+
+// The counter an event name feeds: exact, case-sensitive match of the whole name.
+std::optional<StatKind> lookupEventKind(std::string_view eventName);
+
+// Table arithmetic wraps in 32-bit two's complement, without undefined behaviour.
+constexpr std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+constexpr std::int32_t wrappingMul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+}  // namespace brawlkeeper
