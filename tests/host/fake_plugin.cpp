@@ -1,0 +1,27 @@
+// Libraries that a host must refuse: one states another interface build,
+// the other exports no record at all.
+#include <memory>
+
+#include "bakkesmod_plugin.h"
+
+using BakkesMod::Plugin::BakkesModPlugin;
+
+namespace {
+std::shared_ptr<BakkesModPlugin> instance;
+}
+
+extern "C" {
+
+__attribute__((visibility("default"))) std::shared_ptr<BakkesModPlugin>* getPlugin() {
+    if (!instance) instance = std::make_shared<BakkesModPlugin>();
+    return &instance;
+}
+
+__attribute__((visibility("default"))) void deleteMe() { instance.reset(); }
+
+#ifdef FAKE_PLUGIN_BUILD
+__attribute__((visibility("default"))) extern const BakkesMod::Plugin::PluginInfo exports;
+const BakkesMod::Plugin::PluginInfo exports = {
+    FAKE_PLUGIN_BUILD, __FILE__, "FakePlugin", "Fake", "1.0", 0x20, &getPlugin, &deleteMe};
+#endif
+}

@@ -1,0 +1,99 @@
+// hostsim as a user runs it: folders, scripts, diagnostics and exit status.
+#include <gtest/gtest.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using namespace bwktest;
+
+class Hostsim : public ::testing::Test {
+protected:
+    ProcessResult runScript(std::string_view script, std::vector<std::string> args = {}) {
+        writeFile(temp.path() / "script.txt", script);
+        args.insert(args.begin(), "--no-config");
+        args.push_back("script.txt");
+        return runHostsim(args, temp.path());
+    }
+    TempDir temp;
+};
+
+TEST_F(Hostsim, CreatesItsDefaultFoldersAndLoadsThePluginBesideIt) {
+    ProcessResult result = runScript("bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+    EXPECT_TRUE(fs::is_directory(temp.path() / "hostsim-root" / "plugins" / "settings"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "hostsim-root" / "data" / "Brawlkeeper"));
+}
+
+TEST_F(Hostsim, ABadLineStopsTheScriptWithStatusTwo) {
+    struct Case {
+        const char* badLine;
+        const char* message;
+    } cases[] = {
+        {"no_such_name 1", "unknown command or variable: no_such_name"},
+        {"sim_player purple", "sim_player: not a team: purple"},
+        {"sim_stat Goal", "sim_stat: usage: sim_stat EVENT blue|orange|null|N"},
+        {"sim_stat Goal 256", "sim_stat: not a team: 256"},
+        {"sim_clock soon", "sim_clock: not a 32-bit count of seconds: soon"},
+        {"sim_clock 2147483648", "sim_clock: not a 32-bit count of seconds: 2147483648"},
+        {"sim_match later", "sim_match: not a kind of match: later"},
+        {"sim_frame 10x", "sim_frame: usage"},
+        {"sim_load", "sim_load: the plugin is already loaded"},
+        {"bwk_set_render_points \"open", "unterminated quote"},
+    };
+    for (const auto& c : cases) {
+        std::string script = "# comment\n\nbwk_goal_value\n" + std::string(c.badLine) +
+                             "\nbwk_demolition_value\n";
+        ProcessResult result = runScript(script);
+        EXPECT_EQ(result.exitCode, 2) << c.badLine;
+        EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n") << "nothing after the bad line runs";
+        EXPECT_NE(result.err.find("hostsim: script.txt:4: " + std::string(c.message)),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+TEST_F(Hostsim, APluginThatFailsToLoadGivesStatusOneAndTheRunGoesOn) {
+    fs::create_directories(temp.path() / "root" / "data");
+    writeFile(temp.path() / "root" / "data" / "Brawlkeeper", "not a folder");
+    ProcessResult result = runScript("sim_match local\nsim_player none\n", {"--root", "root"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("plugin Brawlkeeper failed to load: "), std::string::npos);
+
+    result = runScript("sim_match local\nsim_nope\n", {"--root", "root"});
+    EXPECT_EQ(result.exitCode, 2) << "a bad line wins over a failed load";
+}
+
+TEST_F(Hostsim, AGivenDataFolderIsUsedAsItIsAndNeverCreated) {
+    ProcessResult result = runScript("", {"--data", "nowhere"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));
+
+    fs::create_directories(temp.path() / "elsewhere");
+    result = runScript("sim_files\n", {"--data", "elsewhere"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::exists(temp.path() / "elsewhere" / "Brawlkeeper" / "time.txt"));
+    EXPECT_NE(result.out.find("time.txt: \"5:00\""), std::string::npos);
+}
+
+TEST_F(Hostsim, ReadsStandardInputAndUnloadsCleanly) {
+    writeFile(temp.path() / "empty.txt", "");
+    ProcessResult result = runHostsim({"--no-config", "empty.txt", "-"}, temp.path(),
+                                      "bwk_enable 1\nsim_stat Goal orange\nsim_unload\n"
+                                      "sim_unload\n");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("hostsim: -:4: sim_unload: no plugin is loaded"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile(temp.path() / "hostsim-root" / "data" / "Brawlkeeper" / "orangeGoals.txt"),
+              "1");
+}
+
+TEST_F(Hostsim, RefusesUnknownOptionsAndAMissingPlugin) {
+    EXPECT_EQ(runHostsim({"--colour"}, temp.path()).exitCode, 2);
+    ProcessResult result = runScript("sim_match local\n", {"--plugin", "missing.so"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot load plugin missing.so"), std::string::npos);
+}
+
+}  // namespace
