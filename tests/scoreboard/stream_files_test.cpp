@@ -1,0 +1,127 @@
+// The stream files by their bytes, and what happens when they cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host_fixture.h"
+
+namespace {
+
+using namespace bwktest;
+using Cells = std::vector<std::string>;
+
+const char* const kStatFiles[] = {
+    "blueDemolitions.txt",   "blueExterminations.txt",   "blueGoals.txt",   "bluePoints.txt",
+    "orangeDemolitions.txt", "orangeExterminations.txt", "orangeGoals.txt", "orangePoints.txt"};
+
+class StreamFiles : public EnabledPluginFixture {
+protected:
+    // Marks every stat file so that a test can see which ones were rewritten.
+    void markAll() {
+        for (const char* name : kStatFiles) writeFile(streamFile(name), "marker");
+    }
+};
+
+TEST_F(StreamFiles, TheLoadLeavesEveryFileAtZero) {
+    for (const char* name : kStatFiles) expectStream(name, "0");
+    expectStream("time.txt", "5:00");
+    EXPECT_EQ(overlayLines(),
+              (std::vector<std::string>{"Blue Team", "Demolitions: 0", "Exterminations: 0",
+                                        "Points: 0", "Orange Team", "Demolitions: 0",
+                                        "Exterminations: 0", "Points: 0"}));
+}
+
+TEST_F(StreamFiles, AnEventRewritesItsCounterAndItsTeamsPointsOnly) {
+    markAll();
+    run("sim_stat Goal blue");
+    EXPECT_EQ(statFiles(), (Cells{"marker", "marker", "1", "5", "marker", "marker", "marker",
+                                  "marker"}));
+    markAll();
+    run("bwk_orange_set_points 3");
+    Cells files = statFiles();
+    EXPECT_EQ(files[7], "3");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(files[i], "marker") << i;
+}
+
+TEST_F(StreamFiles, AShorterValueReplacesALongerOne) {
+    run("bwk_blue_set_demos 12");
+    run("bwk_blue_set_demos 7");
+    expectStream("blueDemolitions.txt", "7");
+}
+
+TEST_F(StreamFiles, TheClockFollowsTheMatchAndIsRewrittenEveryTime) {
+    struct Case {
+        const char* match;
+        const char* seconds;
+        const char* file;
+    } cases[] = {
+        {"sim_match local", "65", "1:05"},
+        {"sim_match online", "754", "12:34"},
+        {"sim_match local", "-65", "-1:05"},
+        {"sim_match online", "3600", "60:00"},
+    };
+    for (const auto& c : cases) {
+        run(c.match);
+        run(std::string("sim_clock ") + c.seconds);
+        expectStream("time.txt", c.file);
+    }
+    writeFile(streamFile("time.txt"), "x");
+    run("sim_clock 3600");
+    expectStream("time.txt", "60:00");
+
+    run("sim_match none");
+    takeOutput();
+    run("sim_clock 10");
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] unable to check time, not in game\n");
+    expectStream("time.txt", "60:00");
+}
+
+TEST_F(StreamFiles, WritesFailSilentlyWhileTheFolderIsGone) {
+    run("sim_stat Goal blue");
+    fs::remove_all(outputFolder());
+    runAll({"sim_stat Goal blue", "sim_match local", "sim_clock 30", "bwk_reset", "sim_stat Goal blue"});
+    EXPECT_FALSE(fs::exists(outputFolder())) << "nothing recreates the folder while running";
+    EXPECT_EQ(takeErrors(), "");
+    EXPECT_EQ(overlayLines()[3], "Points: 5") << "the table went on";
+    fs::create_directory(outputFolder());
+    run("sim_stat Goal blue");
+    expectStream("blueGoals.txt", "2");
+    expectStream("bluePoints.txt", "10");
+}
+
+TEST_F(StreamFiles, ADirectoryInPlaceOfAFileIsSkipped) {
+    fs::remove(streamFile("bluePoints.txt"));
+    fs::create_directory(streamFile("bluePoints.txt"));
+    run("sim_stat Goal blue");
+    expectStream("blueGoals.txt", "1");
+    EXPECT_TRUE(fs::is_directory(streamFile("bluePoints.txt")));
+    EXPECT_EQ(overlayLines()[3], "Points: 5");
+    run("sim_stat Goal blue");
+    expectStream("blueGoals.txt", "2");
+}
+
+TEST(StreamFilesReadOnly, AReadOnlyFileIsSkippedAndTheOtherWritten) {
+    TempDir temp;
+    fs::path root = temp.path() / "root";
+    fs::path folder = root / "data" / "Brawlkeeper";
+    fs::create_directories(folder);
+    writeFile(folder / "bluePoints.txt", "7");
+    fs::permissions(folder / "bluePoints.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    writeFile(temp.path() / "script.txt", "bwk_enable 1\nsim_stat Goal blue\nsim_files\n");
+
+    std::string hostsim = "'" + hostsimPath().string() + "' --no-config --root root script.txt";
+    if (geteuid() == 0) {
+        // Root writes read-only files anyway: the host runs as an unprivileged user.
+        for (const fs::path& p : {temp.path(), root, root / "data", folder}) {
+            fs::permissions(p, fs::perms::all);
+        }
+        hostsim = "setpriv --reuid=65534 --regid=65534 --clear-groups " + hostsim;
+    }
+    std::string command = "cd '" + temp.path().string() + "' && " + hostsim + " >out.txt 2>err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(temp.path() / "err.txt").value_or("");
+    std::string out = readFile(temp.path() / "out.txt").value_or("");
+    EXPECT_NE(out.find("blueGoals.txt: \"1\""), std::string::npos) << out;
+    EXPECT_NE(out.find("bluePoints.txt: \"7\""), std::string::npos) << out;
+}
+
+}  // namespace
