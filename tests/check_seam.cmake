@@ -1,0 +1,25 @@
+# Plugin code sees the host only through plugin/host.h: no other plugin file
+# includes anything of host/, and plugin files include each other by folder.
+file(GLOB_RECURSE sources
+  ${SOURCE_DIR}/plugin/* ${SOURCE_DIR}/score/* ${SOURCE_DIR}/output/*
+  ${SOURCE_DIR}/overlay/* ${SOURCE_DIR}/settings/*)
+set(failures "")
+foreach(source ${sources})
+  if(NOT source MATCHES "\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
+    if(name STREQUAL "plugin/host.h" AND included MATCHES "^host/sdk/")
+      continue()
+    endif()
+    if(NOT included MATCHES "^(plugin|score|output|overlay|settings)/")
+      string(APPEND failures "  ${name} includes \"${included}\"\n")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "plugin code must reach the host only through plugin/host.h:\n${failures}")
+endif()
