@@ -8,6 +8,7 @@ namespace brawlkeeper {
 namespace {
 
 // The host reads "code|fields..." rows; the first line is the page title.
+// clang-format off
 const char* const kSettingsLines[] = {
     "Brawlkeeper Scoreboard Plugin",
     "1|Enable plugin|bwk_enable",
@@ -31,12 +32,12 @@ const char* const kSettingsLines[] = {
     "13|Orange team background color|bwk_orange_color_bg",
     "8|",
     "9|If either team's stats are out of sync, hit f6 and type bwk_team_set_stat to reset",
-    "9|For example bwk_blue_set_demos 1 sets blue team to have 1 demo and changes the score "
-    "accordingly",
+    "9|For example bwk_blue_set_demos 1 sets blue team to have 1 demo and changes the score accordingly",
     "9|Set each line of the overlay to a custom string with bwk_set_render_",
     "9|For example, bwk_set_render_exterminations \"Exterms: \" will shorten \"Exterminations: \"",
     "9|Brawlkeeper by the Brawlkeeper developers, for brawl nights everywhere",
 };
+// clang-format on
 
 }  // namespace
 
