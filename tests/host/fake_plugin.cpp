@@ -7,13 +7,14 @@
 using BakkesMod::Plugin::BakkesModPlugin;
 
 namespace {
+class FakePlugin final : public BakkesModPlugin {};
 std::shared_ptr<BakkesModPlugin> instance;
-}
+}  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) std::shared_ptr<BakkesModPlugin>* getPlugin() {
-    if (!instance) instance = std::make_shared<BakkesModPlugin>();
+    if (!instance) instance = std::shared_ptr<BakkesModPlugin>(new FakePlugin());
     return &instance;
 }
 
