@@ -27,4 +27,6 @@ void writeClockFile(std::int32_t seconds) {
 
 }  // namespace brawlkeeper
 
-void Brawlkeeper::writeClockFile(std::int32_t seconds) { brawlkeeper::writeClockFile(seconds); }
+void Brawlkeeper::writeClockFile(std::int32_t seconds) {
+    brawlkeeper::writeClockFile(seconds);
+}

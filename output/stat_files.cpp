@@ -39,9 +39,8 @@ void createOutputFolder() {
     std::filesystem::create_directory(OutputFolder);
     // Some libraries accept an existing non-directory silently; it is a failure here.
     if (!std::filesystem::is_directory(OutputFolder)) {
-        throw std::filesystem::filesystem_error(
-            "cannot create directory", OutputFolder,
-            std::make_error_code(std::errc::file_exists));
+        throw std::filesystem::filesystem_error("cannot create directory", OutputFolder,
+                                                std::make_error_code(std::errc::file_exists));
     }
 }
 
@@ -49,7 +48,9 @@ const std::filesystem::path& statFilePath(TeamIndex team, StatKind kind) {
     return statPaths[flatIndex(team, kind)];
 }
 
-const std::filesystem::path& clockFilePath() { return clockPath; }
+const std::filesystem::path& clockFilePath() {
+    return clockPath;
+}
 
 void writeStatFiles(StatKind kind, TeamIndex team) {
     writeCell(team, kind);

@@ -66,8 +66,8 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     Vector2 size = canvas.GetSize();
     Block blue = measureBlock(canvas, text, 0, size, style.blueXLocation, style.blueYLocation,
                               style.fontSize);
-    Block orange = measureBlock(canvas, text, 4, size, style.orangeXLocation,
-                                style.orangeYLocation, style.fontSize);
+    Block orange = measureBlock(canvas, text, 4, size, style.orangeXLocation, style.orangeYLocation,
+                                style.fontSize);
     // Both boxes go down before any text, so no box covers the other team's text.
     if (style.enableBg) {
         fillBackground(canvas, blue, style.blueColorBg);

@@ -17,7 +17,8 @@ void composeLine(std::string& line, const std::string& label, std::int32_t value
 void composeTeam(OverlayText& text, const ScoreTable& table, TeamIndex team, int first,
                  const std::string& title) {
     text.lines[first].assign(title);
-    composeLine(text.lines[first + 1], text.demolitionsLabel, table.at(team, StatKind::Demolitions));
+    composeLine(text.lines[first + 1], text.demolitionsLabel,
+                table.at(team, StatKind::Demolitions));
     composeLine(text.lines[first + 2], text.exterminationsLabel,
                 table.at(team, StatKind::Exterminations));
     composeLine(text.lines[first + 3], text.pointsLabel, table.at(team, StatKind::Points));
@@ -30,7 +31,9 @@ void composeOverlayLines(OverlayText& text, const ScoreTable& table) {
     composeTeam(text, table, TeamIndex::Orange, 4, text.orangeTeamLabel);
 }
 
-void updateOverlayLines() { composeOverlayLines(overlayText, scoreTable); }
+void updateOverlayLines() {
+    composeOverlayLines(overlayText, scoreTable);
+}
 
 void setOverlayLabel(std::string OverlayText::*label, std::string value) {
     overlayText.*label = std::move(value);

@@ -8,7 +8,7 @@
 #include "plugin/host.h"
 
 class Brawlkeeper final : public BakkesMod::Plugin::BakkesModPlugin {
-public:
+  public:
     // Wires everything into the host (plugin/load_sequence.cpp).
     void onLoad() override;
 

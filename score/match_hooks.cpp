@@ -43,8 +43,8 @@ void setEnabled(Brawlkeeper& plugin, CVarWrapper enable) {
 }  // namespace brawlkeeper
 
 void Brawlkeeper::onGameTimeUpdated() {
-    ServerWrapper match =
-        gameWrapper->IsInOnlineGame() ? gameWrapper->GetOnlineGame() : gameWrapper->GetGameEventAsServer();
+    ServerWrapper match = gameWrapper->IsInOnlineGame() ? gameWrapper->GetOnlineGame()
+                                                        : gameWrapper->GetGameEventAsServer();
     if (match.IsNull()) {
         cvarManager->log("unable to check time, not in game");
         return;

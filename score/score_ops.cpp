@@ -36,7 +36,9 @@ void setTeamPoints(TeamIndex team, std::int32_t value) {
     writeStatFiles(StatKind::Demolitions, team);
 }
 
-void setPointValue(StatKind kind, std::int32_t value) { pointValues[kind] = value; }
+void setPointValue(StatKind kind, std::int32_t value) {
+    pointValues[kind] = value;
+}
 
 void resetStats() {
     scoreTable = ScoreTable{};
@@ -50,4 +52,6 @@ void resetStats() {
 
 }  // namespace brawlkeeper
 
-void Brawlkeeper::resetStats() { brawlkeeper::resetStats(); }
+void Brawlkeeper::resetStats() {
+    brawlkeeper::resetStats();
+}

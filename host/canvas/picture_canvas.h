@@ -13,7 +13,7 @@
 namespace hostsim {
 
 class PictureCanvas : public Canvas {
-public:
+  public:
     // The largest width or height a picture may have.
     static constexpr int kMaxSide = 16384;
 
@@ -31,7 +31,7 @@ public:
     // False, with the reason in *error, when the file cannot be written.
     bool writePng(const std::filesystem::path& file, std::string* error);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

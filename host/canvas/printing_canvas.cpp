@@ -6,7 +6,9 @@
 namespace hostsim {
 namespace {
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value) {
+    return value ? "true" : "false";
+}
 
 }  // namespace
 
@@ -62,8 +64,7 @@ void PrintingCanvas::fillBox(Vector2 size) {
 void PrintingCanvas::drawString(const std::string& text, float xScale, float yScale,
                                 bool dropShadow, bool wrapText) {
     out_ << "canvas DrawString " << quoteTraceText(text) << ' ' << formatFloat(xScale) << ' '
-         << formatFloat(yScale) << ' ' << boolText(dropShadow) << ' ' << boolText(wrapText)
-         << '\n';
+         << formatFloat(yScale) << ' ' << boolText(dropShadow) << ' ' << boolText(wrapText) << '\n';
     inner_.drawString(text, xScale, yScale, dropShadow, wrapText);
 }
 

@@ -18,7 +18,7 @@ namespace hostsim {
 std::string quoteTraceText(std::string_view text);
 
 class PrintingCanvas : public Canvas {
-public:
+  public:
     PrintingCanvas(Canvas& inner, std::ostream& out) : inner_(inner), out_(out) {}
 
     Vector2 getSize() override;
@@ -29,7 +29,7 @@ public:
     void drawString(const std::string& text, float xScale, float yScale, bool dropShadow,
                     bool wrapText) override;
 
-private:
+  private:
     Canvas& inner_;
     std::ostream& out_;
 };

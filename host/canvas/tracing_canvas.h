@@ -8,7 +8,7 @@
 namespace hostsim {
 
 class TracingCanvas : public Canvas {
-public:
+  public:
     explicit TracingCanvas(Vector2 size) : size_(size) {}
 
     Vector2 getSize() override { return size_; }
@@ -18,7 +18,7 @@ public:
     void fillBox(Vector2) override {}
     void drawString(const std::string&, float, float, bool, bool) override {}
 
-private:
+  private:
     Vector2 size_;
 };
 

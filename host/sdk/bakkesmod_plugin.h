@@ -46,7 +46,7 @@ static_assert(offsetof(PluginInfo, deleteFunc) == 56);
 // Base of every plugin. The host fills both pointers before it calls onLoad.
 // Plain value semantics: copies share both pointers, moves hand them over.
 class BakkesModPlugin {
-public:
+  public:
     std::shared_ptr<CVarManagerWrapper> cvarManager;
     std::shared_ptr<GameWrapper> gameWrapper;
 

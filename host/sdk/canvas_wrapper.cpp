@@ -4,15 +4,23 @@
 
 #include "canvas.h"
 
-Vector2 CanvasWrapper::GetSize() { return canvas_->getSize(); }
+Vector2 CanvasWrapper::GetSize() {
+    return canvas_->getSize();
+}
 
 Vector2F CanvasWrapper::GetStringSize(std::string text, float xScale, float yScale) {
     return canvas_->getStringSize(text, xScale, yScale);
 }
 
-void CanvasWrapper::SetPosition(Vector2 position) { canvas_->setPosition(position); }
-void CanvasWrapper::SetColor(LinearColor color) { canvas_->setColor(color); }
-void CanvasWrapper::FillBox(Vector2 size) { canvas_->fillBox(size); }
+void CanvasWrapper::SetPosition(Vector2 position) {
+    canvas_->setPosition(position);
+}
+void CanvasWrapper::SetColor(LinearColor color) {
+    canvas_->setColor(color);
+}
+void CanvasWrapper::FillBox(Vector2 size) {
+    canvas_->fillBox(size);
+}
 
 void CanvasWrapper::DrawString(std::string text, float xScale, float yScale, bool dropShadow,
                                bool wrapText) {

@@ -16,7 +16,7 @@ class Canvas;
 
 // One frame's canvas; valid only during the drawable call that received it.
 class CanvasWrapper {
-public:
+  public:
     explicit CanvasWrapper(hostsim::Canvas* canvas) : canvas_(canvas) {}
 
     Vector2 GetSize();
@@ -27,6 +27,6 @@ public:
     void DrawString(std::string text, float xScale = 1.0f, float yScale = 1.0f,
                     bool dropShadow = false, bool wrapText = false);
 
-private:
+  private:
     hostsim::Canvas* canvas_;
 };

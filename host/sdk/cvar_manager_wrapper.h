@@ -18,7 +18,7 @@ struct PluginContext;
 
 // The console as one plugin sees it.
 class CVarManagerWrapper {
-public:
+  public:
     explicit CVarManagerWrapper(hostsim::PluginContext* context) : context_(context) {}
 
     // Registers a variable, or returns the existing one of that name with its value.
@@ -28,8 +28,7 @@ public:
                              float max = 0.0f, bool saveToCfg = true);
 
     // Registers a command; the handler receives every word of the line, the name first.
-    void registerNotifier(std::string name,
-                          std::function<void(std::vector<std::string>)> handler,
+    void registerNotifier(std::string name, std::function<void(std::vector<std::string>)> handler,
                           std::string description, unsigned char permissions);
 
     // Runs one console line exactly as if it had been typed.
@@ -38,6 +37,6 @@ public:
     // Prints "[<plugin class name>] <text>" as one console line.
     void log(std::string text);
 
-private:
+  private:
     hostsim::PluginContext* context_;
 };

@@ -17,7 +17,7 @@ struct PluginContext;
 
 // One console variable. A default-constructed handle is null.
 class CVarWrapper {
-public:
+  public:
     CVarWrapper() = default;
     CVarWrapper(hostsim::CVarRecord* record, hostsim::PluginContext* owner)
         : record_(record), owner_(owner) {}
@@ -34,7 +34,7 @@ public:
     // Runs after every set of the variable, with the previous text and the variable.
     void addOnValueChanged(std::function<void(std::string, CVarWrapper)> handler);
 
-private:
+  private:
     hostsim::CVarRecord* record_ = nullptr;
     hostsim::PluginContext* owner_ = nullptr;
 };

@@ -9,13 +9,21 @@
 
 using hostsim::CVarRecord;
 
-std::string CVarWrapper::getCVarName() const { return record_ ? record_->name : ""; }
-bool CVarWrapper::getBoolValue() const { return record_ && hostsim::readBool(record_->value); }
-int CVarWrapper::getIntValue() const { return record_ ? hostsim::readInt(record_->value) : 0; }
+std::string CVarWrapper::getCVarName() const {
+    return record_ ? record_->name : "";
+}
+bool CVarWrapper::getBoolValue() const {
+    return record_ && hostsim::readBool(record_->value);
+}
+int CVarWrapper::getIntValue() const {
+    return record_ ? hostsim::readInt(record_->value) : 0;
+}
 float CVarWrapper::getFloatValue() const {
     return record_ ? hostsim::readFloat(record_->value) : 0.0f;
 }
-std::string CVarWrapper::getStringValue() const { return record_ ? record_->value : ""; }
+std::string CVarWrapper::getStringValue() const {
+    return record_ ? record_->value : "";
+}
 LinearColor CVarWrapper::getColorValue() const {
     return record_ ? hostsim::readColor(record_->value) : LinearColor{};
 }
@@ -26,12 +34,11 @@ void CVarWrapper::addOnValueChanged(std::function<void(std::string, CVarWrapper)
 }
 
 CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defaultValue,
-                                             std::string description, bool searchable,
-                                             bool hasMin, float min, bool hasMax, float max,
-                                             bool saveToCfg) {
+                                             std::string description, bool searchable, bool hasMin,
+                                             float min, bool hasMax, float max, bool saveToCfg) {
     CVarRecord& record = context_->host->console().registerVariable(
-        {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin,
-         min, hasMax, max, saveToCfg});
+        {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin, min,
+         hasMax, max, saveToCfg});
     return CVarWrapper(&record, context_);
 }
 
@@ -47,8 +54,8 @@ void CVarManagerWrapper::executeCommand(std::string command, bool log) {
     (void)log;
     hostsim::Host& host = *context_->host;
     if (auto error = host.console().execute(command)) {
-        host.err() << "hostsim: " << context_->className << " ran \"" << command
-                   << "\": " << *error << "\n";
+        host.err() << "hostsim: " << context_->className << " ran \"" << command << "\": " << *error
+                   << "\n";
     }
 }
 

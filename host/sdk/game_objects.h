@@ -17,14 +17,14 @@
 
 // The raw address of a game object.
 class ObjectWrapper {
-public:
+  public:
     explicit ObjectWrapper(std::uintptr_t mem = 0) : memory_address(mem) {}
     std::uintptr_t memory_address;
 };
 
 // An actor in the world.
 class ActorWrapper : public ObjectWrapper {
-public:
+  public:
     explicit ActorWrapper(std::uintptr_t mem = 0) : ObjectWrapper(mem) {}
     bool IsNull() const { return memory_address == 0; }
     explicit operator bool() const { return !IsNull(); }
@@ -34,7 +34,7 @@ public:
 
 // A player's replicated info.
 class PlayerReplicationInfoWrapper : public ActorWrapper {
-public:
+  public:
     explicit PlayerReplicationInfoWrapper(std::uintptr_t mem = 0) : ActorWrapper(mem) {}
     // The player's team number: 0 blue, 1 orange.
     unsigned char GetTeamNum() const;
@@ -42,27 +42,27 @@ public:
 
 // The name the stat-ticker code uses for a player's replicated info.
 class PriWrapper : public PlayerReplicationInfoWrapper {
-public:
+  public:
     explicit PriWrapper(std::uintptr_t mem = 0) : PlayerReplicationInfoWrapper(mem) {}
 };
 
 // One stat-ticker event ("Demolish", "Goal", ...).
 class StatEventWrapper : public ObjectWrapper {
-public:
+  public:
     explicit StatEventWrapper(std::uintptr_t mem = 0) : ObjectWrapper(mem) {}
     std::string GetEventName() const;
 };
 
 // The running match as the server sees it.
 class ServerWrapper : public ActorWrapper {
-public:
+  public:
     explicit ServerWrapper(std::uintptr_t mem = 0) : ActorWrapper(mem) {}
     int GetSecondsRemaining() const;
 };
 
 // The local player's controller.
 class PlayerControllerWrapper : public ActorWrapper {
-public:
+  public:
     explicit PlayerControllerWrapper(std::uintptr_t mem = 0) : ActorWrapper(mem) {}
     PriWrapper GetPRI() const;
 };

@@ -21,7 +21,7 @@ struct PluginContext;
 
 // The game as one plugin sees it.
 class GameWrapper {
-public:
+  public:
     explicit GameWrapper(hostsim::PluginContext* context) : context_(context) {}
 
     // The host's data folder; it exists.
@@ -38,11 +38,11 @@ public:
     void HookEventWithCallerPost(
         std::string eventName,
         std::function<void(T caller, void* params, std::string eventName)> handler) {
-        hookWithCaller(std::move(eventName),
-                       [handler = std::move(handler)](std::uintptr_t caller, void* params,
-                                                      std::string name) {
-                           handler(T(caller), params, std::move(name));
-                       });
+        hookWithCaller(
+            std::move(eventName),
+            [handler = std::move(handler)](std::uintptr_t caller, void* params, std::string name) {
+                handler(T(caller), params, std::move(name));
+            });
     }
 
     // Removes this plugin's post hooks on the named function, of both kinds.
@@ -61,7 +61,7 @@ public:
     // The local player's controller; null when there is none.
     PlayerControllerWrapper GetPlayerController();
 
-private:
+  private:
     void hookWithCaller(std::string eventName,
                         std::function<void(std::uintptr_t, void*, std::string)> handler);
 

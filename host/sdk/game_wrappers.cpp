@@ -27,7 +27,8 @@ int ServerWrapper::GetSecondsRemaining() const {
 
 PriWrapper PlayerControllerWrapper::GetPRI() const {
     if (IsNull()) return PriWrapper(0);
-    return PriWrapper(hostsim::addressOf(objectAt<hostsim::SimPlayerController>(memory_address)->pri));
+    return PriWrapper(
+        hostsim::addressOf(objectAt<hostsim::SimPlayerController>(memory_address)->pri));
 }
 
 std::filesystem::path GameWrapper::GetDataFolder() {
@@ -38,8 +39,7 @@ std::filesystem::path GameWrapper::GetBakkesModPath() {
     return context_->host->options().rootFolder;
 }
 
-void GameWrapper::HookEventPost(std::string eventName,
-                                std::function<void(std::string)> handler) {
+void GameWrapper::HookEventPost(std::string eventName, std::function<void(std::string)> handler) {
     context_->host->events().hook(
         context_, std::move(eventName),
         [handler = std::move(handler)](std::uintptr_t, void*, std::string name) {
@@ -60,9 +60,13 @@ void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> handler) {
     context_->host->events().addDrawable(context_, std::move(handler));
 }
 
-void GameWrapper::UnregisterDrawables() { context_->host->events().removeDrawables(context_); }
+void GameWrapper::UnregisterDrawables() {
+    context_->host->events().removeDrawables(context_);
+}
 
-bool GameWrapper::IsInOnlineGame() { return context_->host->world().onlineMatch() != 0; }
+bool GameWrapper::IsInOnlineGame() {
+    return context_->host->world().onlineMatch() != 0;
+}
 
 ServerWrapper GameWrapper::GetOnlineGame() {
     return ServerWrapper(context_->host->world().onlineMatch());

@@ -9,7 +9,7 @@
 namespace hostsim {
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
     virtual Vector2 getSize() = 0;
     virtual Vector2F getStringSize(const std::string& text, float xScale, float yScale) = 0;

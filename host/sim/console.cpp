@@ -11,7 +11,9 @@
 namespace hostsim {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Counts a plugin callback in progress, so the host can refuse to unload
 // a plugin from inside its own code.
@@ -44,7 +46,8 @@ std::optional<std::vector<std::string>> splitWords(std::string_view line, std::s
                 }
                 char c = line[i++];
                 if (c == '"') break;
-                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
+                    c = line[i++];
                 word += c;
             }
         }
@@ -116,7 +119,8 @@ bool Console::addPluginCommand(std::string name, PluginContext* owner, PluginCom
              << ": the name is taken\n";
         return false;
     }
-    commands_[std::move(name)] = Command{owner, nullptr, std::move(handler), std::move(description)};
+    commands_[std::move(name)] =
+        Command{owner, nullptr, std::move(handler), std::move(description)};
     return true;
 }
 

@@ -59,7 +59,7 @@ std::optional<std::vector<std::string>> splitWords(std::string_view line, std::s
 std::string quoteWord(std::string_view value);
 
 class Console {
-public:
+  public:
     Console(std::ostream& out, std::ostream& err, int& pluginCallDepth)
         : out_(out), err_(err), pluginCallDepth_(pluginCallDepth) {}
 
@@ -87,7 +87,7 @@ public:
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
 
-private:
+  private:
     struct Command {
         PluginContext* owner = nullptr;
         HostCommand host;

@@ -10,7 +10,9 @@
 namespace hostsim {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skips the blanks a person may type before a number.
 std::size_t skipBlanks(std::string_view text) {
@@ -36,7 +38,8 @@ int readInt(std::string_view text) {
     for (; i < text.size() && isDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
         // Past the 32-bit range every further digit only saturates harder.
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
     }
     if (negative) value = -value;
     if (value > INT_MAX) return INT_MAX;
@@ -73,7 +76,9 @@ float readFloat(std::string_view text) {
     return text[start] == '-' ? -value : value;
 }
 
-bool readBool(std::string_view text) { return readInt(text) != 0; }
+bool readBool(std::string_view text) {
+    return readInt(text) != 0;
+}
 
 LinearColor readColor(std::string_view text) {
     if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return {};

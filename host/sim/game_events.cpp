@@ -22,7 +22,9 @@ void GameEvents::addDrawable(PluginContext* owner, std::function<void(CanvasWrap
     drawables_.add(owner, std::move(drawable));
 }
 
-void GameEvents::removeDrawables(PluginContext* owner) { drawables_.removeOwner(owner); }
+void GameEvents::removeDrawables(PluginContext* owner) {
+    drawables_.removeOwner(owner);
+}
 
 void GameEvents::dropOwner(PluginContext* owner) {
     for (auto& [name, hooks] : hooks_) hooks.removeOwner(owner);

@@ -14,7 +14,7 @@ namespace hostsim {
 class Canvas;
 
 class GameEvents {
-public:
+  public:
     explicit GameEvents(int& pluginCallDepth) : pluginCallDepth_(pluginCallDepth) {}
 
     using Hooks = OwnedCallbacks<std::uintptr_t, void*, std::string>;
@@ -34,7 +34,7 @@ public:
     std::size_t hookCount(std::string_view functionName) const;
     std::size_t drawableCount() const { return drawables_.size(); }
 
-private:
+  private:
     int& pluginCallDepth_;
     std::map<std::string, Hooks, std::less<>> hooks_;
     OwnedCallbacks<CanvasWrapper> drawables_;

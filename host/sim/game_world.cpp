@@ -6,7 +6,9 @@
 
 namespace hostsim {
 
-GameWorld::GameWorld() { controller_.pri = &localPri_; }
+GameWorld::GameWorld() {
+    controller_.pri = &localPri_;
+}
 
 std::uintptr_t GameWorld::onlineMatch() {
     return matchKind_ == MatchKind::Online ? addressOf(&match_) : 0;

@@ -21,7 +21,7 @@ struct StatTickerMessage {
 };
 
 class GameWorld {
-public:
+  public:
     GameWorld();
 
     void setMatch(MatchKind kind) { matchKind_ = kind; }
@@ -40,7 +40,7 @@ public:
     static void fillStatTicker(StatTickerMessage& message, std::string eventName,
                                std::optional<std::uint8_t> receiverTeam);
 
-private:
+  private:
     MatchKind matchKind_ = MatchKind::None;
     SimMatch match_;
     SimPri localPri_;

@@ -28,7 +28,9 @@ Host::Host(HostOptions options)
     registerHostCommands();
 }
 
-Host::~Host() { unloadPlugins(); }
+Host::~Host() {
+    unloadPlugins();
+}
 
 bool Host::loadPlugin(const std::filesystem::path& library) {
     lastLibrary_ = library;
@@ -43,8 +45,8 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     if (info == nullptr) {
         refusal = "it has no \"exports\" record";
     } else if (info->apiBuildVersion != BakkesMod::Plugin::BAKKESMOD_API_BUILD) {
-        refusal = "it was built for host interface build " +
-                  std::to_string(info->apiBuildVersion) + ", this host speaks build " +
+        refusal = "it was built for host interface build " + std::to_string(info->apiBuildVersion) +
+                  ", this host speaks build " +
                   std::to_string(BakkesMod::Plugin::BAKKESMOD_API_BUILD);
     } else if (info->initializeFunc == nullptr || info->deleteFunc == nullptr) {
         refusal = "its \"exports\" record names no getPlugin or deleteMe";
@@ -108,8 +110,7 @@ void Host::unload(LoadedPlugin& plugin, bool callOnUnload) {
     dlclose(plugin.library);
 }
 
-void Host::callGameFunction(const std::string& functionName, std::uintptr_t caller,
-                            void* params) {
+void Host::callGameFunction(const std::string& functionName, std::uintptr_t caller, void* params) {
     events_.callFunction(functionName, caller, params);
 }
 

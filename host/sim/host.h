@@ -24,7 +24,7 @@ struct HostOptions {
 };
 
 class Host {
-public:
+  public:
     explicit Host(HostOptions options);
     ~Host();
     Host(const Host&) = delete;
@@ -56,7 +56,7 @@ public:
     void callGameFunction(const std::string& functionName, std::uintptr_t caller = 0,
                           void* params = nullptr);
 
-private:
+  private:
     struct LoadedPlugin;
     void registerHostCommands();
     void unload(LoadedPlugin& plugin, bool callOnUnload);

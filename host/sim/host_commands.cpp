@@ -22,9 +22,9 @@ const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGame
 
 // The stream files the plugin keeps, in the order sim_files lists them.
 const char* const kStreamFiles[] = {
-    "blueDemolitions.txt",   "blueExterminations.txt",   "blueGoals.txt",
-    "bluePoints.txt",        "orangeDemolitions.txt",    "orangeExterminations.txt",
-    "orangeGoals.txt",       "orangePoints.txt",         "time.txt",
+    "blueDemolitions.txt", "blueExterminations.txt", "blueGoals.txt",
+    "bluePoints.txt",      "orangeDemolitions.txt",  "orangeExterminations.txt",
+    "orangeGoals.txt",     "orangePoints.txt",       "time.txt",
 };
 
 using Words = std::vector<std::string>;
@@ -101,7 +101,8 @@ void Host::registerHostCommands() {
         } else if (w[1] == "none") {
             world_.setMatch(MatchKind::None);
         } else {
-            return "sim_match: not a kind of match: " + w[1] + " (usage: sim_match online|local|none)";
+            return "sim_match: not a kind of match: " + w[1] +
+                   " (usage: sim_match online|local|none)";
         }
         return std::nullopt;
     });

@@ -12,7 +12,7 @@ struct PluginContext;
 
 template <typename... Args>
 class OwnedCallbacks {
-public:
+  public:
     void add(PluginContext* owner, std::function<void(Args...)> run) {
         entries_.push_back({owner, std::move(run), false});
     }
@@ -45,7 +45,7 @@ public:
     }
     bool empty() const { return size() == 0; }
 
-private:
+  private:
     struct Entry {
         PluginContext* owner;
         std::function<void(Args...)> run;

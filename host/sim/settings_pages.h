@@ -22,7 +22,7 @@ struct SettingsPage {
 };
 
 class SettingsPages {
-public:
+  public:
     // Re-reads every .set file of the folder; malformed lines are reported
     // on err with their file and line and skipped.
     void refresh(const std::filesystem::path& folder, std::ostream& err);
@@ -30,7 +30,7 @@ public:
     void print(std::ostream& out, Console& console) const;
     const std::vector<SettingsPage>& pages() const { return pages_; }
 
-private:
+  private:
     std::vector<SettingsPage> pages_;
 };
 

@@ -21,12 +21,22 @@ TEST(CVarGetters, IntReadsLeadingDecimalAndSaturates) {
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42},          {"-7", -7},          {"+5", 5},
-        {"  12", 12},        {"3.9", 3},          {"12abc", 12},
-        {"abc", 0},          {"", 0},             {"-", 0},
-        {"0x1F", 0},         {"2147483647", INT_MAX},
-        {"2147483648", INT_MAX}, {"99999999999999999999999", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"--3", 0},
+        {"42", 42},
+        {"-7", -7},
+        {"+5", 5},
+        {"  12", 12},
+        {"3.9", 3},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"-", 0},
+        {"0x1F", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},
+        {"--3", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(readInt(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -36,10 +46,10 @@ TEST(CVarGetters, FloatReadsLeadingDecimalNumberAndNothingFiniteIsZero) {
         const char* text;
         float expected;
     } cases[] = {
-        {"2.0", 2.0f}, {"0.86", 0.86f}, {"-1.5", -1.5f}, {".5", 0.5f}, {"5.", 5.0f},
-        {"1e3", 1000.0f}, {"1e", 1.0f}, {"2.5px", 2.5f}, {"  +3", 3.0f},
-        {"abc", 0.0f}, {"", 0.0f}, {".", 0.0f}, {"inf", 0.0f}, {"nan", 0.0f},
-        {"1e999", 0.0f}, {"-1e999", 0.0f}, {"0x10", 0.0f},
+        {"2.0", 2.0f},    {"0.86", 0.86f}, {"-1.5", -1.5f}, {".5", 0.5f},   {"5.", 5.0f},
+        {"1e3", 1000.0f}, {"1e", 1.0f},    {"2.5px", 2.5f}, {"  +3", 3.0f}, {"abc", 0.0f},
+        {"", 0.0f},       {".", 0.0f},     {"inf", 0.0f},   {"nan", 0.0f},  {"1e999", 0.0f},
+        {"-1e999", 0.0f}, {"0x10", 0.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(readFloat(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -88,7 +98,7 @@ TEST(CVarGetters, FloatsFormatShortest) {
 }
 
 class ConsoleVariables : public ::testing::Test {
-protected:
+  protected:
     std::ostringstream out, err;
     hostsim::Host host{{"root", "data", &out, &err, false}};
     hostsim::PluginContext context{&host, "Probe"};
@@ -106,9 +116,9 @@ TEST_F(ConsoleVariables, BoundsClampEverySetToTheBound) {
         const char* line;
         const char* stored;
     } cases[] = {
-        {"probe_fraction 1.5", "1"},    {"probe_fraction -0.25", "0"},
+        {"probe_fraction 1.5", "1"},     {"probe_fraction -0.25", "0"},
         {"probe_fraction 0.25", "0.25"}, {"probe_fraction abc", "abc"},
-        {"probe_count -3", "0"},        {"probe_count 1e9", "1e9"},
+        {"probe_count -3", "0"},         {"probe_count 1e9", "1e9"},
     };
     for (const auto& c : cases) {
         set(c.line);
@@ -123,15 +133,14 @@ TEST_F(ConsoleVariables, HandlersRunInOrderOnEverySetWithThePreviousText) {
     variable.addOnValueChanged([&](std::string previous, CVarWrapper v) {
         calls.push_back("first " + previous + " -> " + v.getStringValue());
     });
-    variable.addOnValueChanged([&](std::string previous, CVarWrapper) {
-        calls.push_back("second " + previous);
-    });
+    variable.addOnValueChanged(
+        [&](std::string previous, CVarWrapper) { calls.push_back("second " + previous); });
     set("probe_text next");
     set("probe_text next");
     set("probe_text two  words");
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "first start -> next", "second start", "first next -> next",
-                         "second next", "first next -> two words", "second next"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"first start -> next", "second start", "first next -> next",
+                                        "second next", "first next -> two words", "second next"}));
 }
 
 TEST_F(ConsoleVariables, RegisteringAgainKeepsTheValue) {
@@ -149,8 +158,8 @@ TEST_F(ConsoleVariables, AVariableAloneIsPrintedQuoted) {
 
 TEST_F(ConsoleVariables, CommandsGetEveryWordNameFirstAndLogIsPrefixed) {
     std::vector<std::string> seen;
-    manager.registerNotifier("probe_cmd", [&](std::vector<std::string> words) { seen = words; },
-                             "", 0);
+    manager.registerNotifier(
+        "probe_cmd", [&](std::vector<std::string> words) { seen = words; }, "", 0);
     set("probe_cmd a \"b c\" \"\"");
     EXPECT_EQ(seen, (std::vector<std::string>{"probe_cmd", "a", "b c", ""}));
     manager.log("hello");

@@ -18,7 +18,9 @@ __attribute__((visibility("default"))) std::shared_ptr<BakkesModPlugin>* getPlug
     return &instance;
 }
 
-__attribute__((visibility("default"))) void deleteMe() { instance.reset(); }
+__attribute__((visibility("default"))) void deleteMe() {
+    instance.reset();
+}
 
 #ifdef FAKE_PLUGIN_BUILD
 __attribute__((visibility("default"))) extern const BakkesMod::Plugin::PluginInfo exports;

@@ -12,7 +12,7 @@ namespace {
 using namespace bwktest;
 
 class GameWorldView : public HostFixture {
-protected:
+  protected:
     void SetUp() override {
         HostFixture::SetUp();
         context.host = &host();
@@ -47,7 +47,7 @@ TEST_F(GameWorldView, TheLocalPlayerHasATeamOrNoController) {
         bool controller;
         int team;
     } cases[] = {
-        {"sim_player blue", true, 0},       {"sim_player orange", true, 1},
+        {"sim_player blue", true, 0},        {"sim_player orange", true, 1},
         {"sim_player spectator", true, 255}, {"sim_player 7", true, 7},
         {"sim_player none", false, 0},
     };

@@ -8,7 +8,7 @@ namespace {
 using namespace bwktest;
 
 class Hostsim : public ::testing::Test {
-protected:
+  protected:
     ProcessResult runScript(std::string_view script, std::vector<std::string> args = {}) {
         writeFile(temp.path() / "script.txt", script);
         args.insert(args.begin(), "--no-config");
@@ -43,8 +43,8 @@ TEST_F(Hostsim, ABadLineStopsTheScriptWithStatusTwo) {
         {"bwk_set_render_points \"open", "unterminated quote"},
     };
     for (const auto& c : cases) {
-        std::string script = "# comment\n\nbwk_goal_value\n" + std::string(c.badLine) +
-                             "\nbwk_demolition_value\n";
+        std::string script =
+            "# comment\n\nbwk_goal_value\n" + std::string(c.badLine) + "\nbwk_demolition_value\n";
         ProcessResult result = runScript(script);
         EXPECT_EQ(result.exitCode, 2) << c.badLine;
         EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n") << "nothing after the bad line runs";

@@ -72,8 +72,9 @@ TEST_F(Loader, RefusesALibraryWithoutExportsOrForAnotherBuild) {
     EXPECT_FALSE(host().loadPlugin(FAKE_PLUGIN_NO_EXPORTS));
     EXPECT_NE(takeErrors().find("it has no \"exports\" record"), std::string::npos);
     EXPECT_FALSE(host().loadPlugin(FAKE_PLUGIN_OLD_BUILD));
-    EXPECT_NE(takeErrors().find("it was built for host interface build 94, this host speaks build 95"),
-              std::string::npos);
+    EXPECT_NE(
+        takeErrors().find("it was built for host interface build 94, this host speaks build 95"),
+        std::string::npos);
     EXPECT_FALSE(host().loadPlugin(temp_.path() / "missing.so"));
     EXPECT_NE(takeErrors().find("cannot load plugin"), std::string::npos);
     EXPECT_FALSE(host().pluginLoaded());
@@ -105,8 +106,8 @@ TEST_F(Loader, NoPluginCodeRunsAfterUnload) {
     host().unloadPlugins();
     takeOutput();
     // Under AddressSanitizer any call into the closed library or its freed state is fatal.
-    runAll({"sim_stat Goal blue", "sim_match_start", "sim_clock 10", "sim_frame",
-            "bwk_enable 0", "bwk_enable 1", "bwk_blue_set_goals 4", "bwk_set_render_points x"});
+    runAll({"sim_stat Goal blue", "sim_match_start", "sim_clock 10", "sim_frame", "bwk_enable 0",
+            "bwk_enable 1", "bwk_blue_set_goals 4", "bwk_set_render_points x"});
     EXPECT_EQ(takeOutput(), "");
     expectStream("blueGoals.txt", "1");
 }

@@ -14,7 +14,7 @@ using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginInfo;
 
 class EntryPoints : public HostFixture {
-protected:
+  protected:
     void SetUp() override {
         HostFixture::SetUp();
         context.host = &host();
@@ -73,11 +73,11 @@ TEST_F(EntryPoints, DestroyingTheObjectReleasesGameAccessFirst) {
     std::vector<std::string> released;
     {
         std::shared_ptr<BakkesModPlugin> plugin = *info->initializeFunc();
-        plugin->cvarManager = std::shared_ptr<CVarManagerWrapper>(
-            new CVarManagerWrapper(&context), [&](CVarManagerWrapper* p) {
-                released.push_back("console");
-                delete p;
-            });
+        plugin->cvarManager = std::shared_ptr<CVarManagerWrapper>(new CVarManagerWrapper(&context),
+                                                                  [&](CVarManagerWrapper* p) {
+                                                                      released.push_back("console");
+                                                                      delete p;
+                                                                  });
         plugin->gameWrapper =
             std::shared_ptr<GameWrapper>(new GameWrapper(&context), [&](GameWrapper* p) {
                 released.push_back("game");

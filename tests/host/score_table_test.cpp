@@ -14,10 +14,14 @@ TEST(ScoreTable, EventNamesMatchExactly) {
         const char* name;
         std::optional<StatKind> kind;
     } cases[] = {
-        {"Demolish", StatKind::Demolitions}, {"Demolition", StatKind::Exterminations},
-        {"Goal", StatKind::Goals},           {"goal", std::nullopt},
-        {"Goals", std::nullopt},             {"Demolish ", std::nullopt},
-        {"Demo", std::nullopt},              {"", std::nullopt},
+        {"Demolish", StatKind::Demolitions},
+        {"Demolition", StatKind::Exterminations},
+        {"Goal", StatKind::Goals},
+        {"goal", std::nullopt},
+        {"Goals", std::nullopt},
+        {"Demolish ", std::nullopt},
+        {"Demo", std::nullopt},
+        {"", std::nullopt},
         {"GOAL", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(lookupEventKind(c.name), c.kind) << c.name;

@@ -14,7 +14,7 @@ const char* const kStatFiles[] = {
     "orangeDemolitions.txt", "orangeExterminations.txt", "orangeGoals.txt", "orangePoints.txt"};
 
 class StreamFiles : public EnabledPluginFixture {
-protected:
+  protected:
     // Marks every stat file so that a test can see which ones were rewritten.
     void markAll() {
         for (const char* name : kStatFiles) writeFile(streamFile(name), "marker");
@@ -33,8 +33,8 @@ TEST_F(StreamFiles, TheLoadLeavesEveryFileAtZero) {
 TEST_F(StreamFiles, AnEventRewritesItsCounterAndItsTeamsPointsOnly) {
     markAll();
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles(), (Cells{"marker", "marker", "1", "5", "marker", "marker", "marker",
-                                  "marker"}));
+    EXPECT_EQ(statFiles(),
+              (Cells{"marker", "marker", "1", "5", "marker", "marker", "marker", "marker"}));
     markAll();
     run("bwk_orange_set_points 3");
     Cells files = statFiles();
@@ -78,7 +78,8 @@ TEST_F(StreamFiles, TheClockFollowsTheMatchAndIsRewrittenEveryTime) {
 TEST_F(StreamFiles, WritesFailSilentlyWhileTheFolderIsGone) {
     run("sim_stat Goal blue");
     fs::remove_all(outputFolder());
-    runAll({"sim_stat Goal blue", "sim_match local", "sim_clock 30", "bwk_reset", "sim_stat Goal blue"});
+    runAll({"sim_stat Goal blue", "sim_match local", "sim_clock 30", "bwk_reset",
+            "sim_stat Goal blue"});
     EXPECT_FALSE(fs::exists(outputFolder())) << "nothing recreates the folder while running";
     EXPECT_EQ(takeErrors(), "");
     EXPECT_EQ(overlayLines()[3], "Points: 5") << "the table went on";

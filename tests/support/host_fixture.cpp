@@ -13,8 +13,12 @@ extern char** environ;
 
 namespace bwktest {
 
-fs::path pluginPath() { return BWK_PLUGIN_PATH; }
-fs::path hostsimPath() { return BWK_HOSTSIM_PATH; }
+fs::path pluginPath() {
+    return BWK_PLUGIN_PATH;
+}
+fs::path hostsimPath() {
+    return BWK_HOSTSIM_PATH;
+}
 
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "bwk-test-XXXXXX").string();
@@ -70,7 +74,9 @@ void HostFixture::SetUp() {
     startHost();
 }
 
-void HostFixture::TearDown() { host_.reset(); }
+void HostFixture::TearDown() {
+    host_.reset();
+}
 
 void HostFixture::startHost() {
     host_.reset();
@@ -78,7 +84,9 @@ void HostFixture::startHost() {
         hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true});
 }
 
-bool HostFixture::load() { return host_->loadPlugin(pluginPath()); }
+bool HostFixture::load() {
+    return host_->loadPlugin(pluginPath());
+}
 
 void HostFixture::run(std::string_view line) {
     auto error = host_->console().execute(line);

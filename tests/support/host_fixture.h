@@ -25,14 +25,14 @@ fs::path hostsimPath();
 
 // A directory removed again when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -46,7 +46,7 @@ std::vector<std::string> splitLines(std::string_view text);
 void expectFileBytes(const fs::path& file, std::string_view expected);
 
 class HostFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -91,7 +91,7 @@ protected:
 
 // HostFixture with the plugin loaded and switched on.
 class EnabledPluginFixture : public HostFixture {
-protected:
+  protected:
     void SetUp() override;
 };
 
