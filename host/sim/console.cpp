@@ -73,15 +73,8 @@ CVarRecord& Console::registerVariable(CVarRegistration r) {
         order_.push_back(&found->second);
     }
     CVarRecord& v = found->second;
-    v.name = std::move(r.name);
-    v.defaultValue = std::move(r.defaultValue);
-    v.description = std::move(r.description);
-    v.searchable = r.searchable;
-    v.hasMin = r.hasMin;
-    v.min = r.min;
-    v.hasMax = r.hasMax;
-    v.max = r.max;
-    v.save = r.save;
+    // Registering again updates the registration; the text stays.
+    static_cast<CVarRegistration&>(v) = std::move(r);
     return v;
 }
 

@@ -18,25 +18,7 @@ namespace hostsim {
 
 struct PluginContext;
 
-struct CVarRecord {
-    struct Handler {
-        PluginContext* owner;
-        std::function<void(std::string, CVarWrapper)> run;
-    };
-
-    std::string name;
-    std::string value;
-    std::string defaultValue;
-    std::string description;
-    bool searchable = true;
-    bool hasMin = false;
-    float min = 0.0f;
-    bool hasMax = false;
-    float max = 0.0f;
-    bool save = false;
-    std::vector<Handler> handlers;
-};
-
+// The nine values a variable is registered with.
 struct CVarRegistration {
     std::string name;
     std::string defaultValue;
@@ -47,6 +29,17 @@ struct CVarRegistration {
     bool hasMax = false;
     float max = 0.0f;
     bool save = true;
+};
+
+// A registered variable: its registration, its text and its change handlers.
+struct CVarRecord : CVarRegistration {
+    struct Handler {
+        PluginContext* owner;
+        std::function<void(std::string, CVarWrapper)> run;
+    };
+
+    std::string value;
+    std::vector<Handler> handlers;
 };
 
 // A host command reports a bad line by returning what is wrong.

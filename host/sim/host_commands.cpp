@@ -165,14 +165,17 @@ void Host::registerHostCommands() {
                 return "sim_frame: usage: sim_frame [WIDTHxHEIGHT] [FILE.png], not " + w[i];
             }
         }
-        if (!picture) {
-            TracingCanvas canvas(size);
+        auto draw = [this](Canvas& canvas) {
             if (options_.trace) {
                 PrintingCanvas printing(canvas, out());
                 events_.drawFrame(printing);
             } else {
                 events_.drawFrame(canvas);
             }
+        };
+        if (!picture) {
+            TracingCanvas canvas(size);
+            draw(canvas);
             return std::nullopt;
         }
         if (size.X < 1 || size.Y < 1 || size.X > PictureCanvas::kMaxSide ||
@@ -181,12 +184,7 @@ void Host::registerHostCommands() {
                    " pixels on each side";
         }
         PictureCanvas canvas(size);
-        if (options_.trace) {
-            PrintingCanvas printing(canvas, out());
-            events_.drawFrame(printing);
-        } else {
-            events_.drawFrame(canvas);
-        }
+        draw(canvas);
         std::string error;
         if (!canvas.writePng(*picture, &error)) return "sim_frame: " + error;
         return std::nullopt;
