@@ -1,0 +1,61 @@
+// A reset as a match start runs it: the host runs the match-start hook, the
+// plugin clears the table, rewrites twelve stat files (each points file three
+// times) and the clock file and rebuilds the overlay lines.
+// Floor: the same thirteen rewrites with plain POSIX calls.
+#include <array>
+#include <stdexcept>
+
+#include "bench_host.h"
+
+namespace bwkbench {
+namespace {
+
+const std::string kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
+
+void reset(benchmark::State& state) {
+    BenchHost bench;
+    hostsim::Host& host = bench.host();
+
+    // The plugin's order: for each counter kind, blue then orange, each
+    // counter's file followed by its team's points file.
+    std::array<std::string, 13> files;
+    const char* const counters[] = {"Demolitions", "Exterminations", "Goals"};
+    std::size_t n = 0;
+    for (const char* counter : counters) {
+        for (const char* team : {"blue", "orange"}) {
+            files[n++] = bench.streamFile(std::string(team) + counter + ".txt").string();
+            files[n++] = bench.streamFile(std::string(team) + "Points.txt").string();
+        }
+    }
+    files[n] = bench.streamFile("time.txt").string();
+
+    auto floor = [&] {
+        for (std::size_t i = 0; i < 12; ++i) posixRewrite(files[i].c_str(), "0");
+        posixRewrite(files[12].c_str(), "5:00");
+    };
+    auto resetStats = [&] { host.callGameFunction(kWaitingForPlayers); };
+
+    // The reset must really run, or the benchmark times nothing.
+    bench.run("sim_match online");
+    bench.run("sim_stat Goal blue");
+    bench.run("sim_clock 17");
+    if (readFile(files[8]) != "1" || readFile(files[12]) != "0:17") {
+        throw std::logic_error("the board did not change before the reset");
+    }
+    resetStats();
+    if (readFile(files[8]) != "0" || readFile(files[9]) != "0" || readFile(files[12]) != "5:00") {
+        throw std::logic_error("the match start did not reset the board");
+    }
+    timeBesideFloor(state, 1, resetStats, floor);
+}
+
+}  // namespace
+
+void registerResetBenchmark() {
+    benchmark::RegisterBenchmark("reset", reset)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(minTime());
+}
+
+}  // namespace bwkbench
