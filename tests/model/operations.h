@@ -1,0 +1,51 @@
+// The steps of a random session: what the host, the world, the user or the
+// file system does next. Each step is plain data that can run in any state,
+// so a failing session can be cut down by leaving steps out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bwkmodel {
+
+enum class OpKind {
+    Stat,        // a stat-ticker message; team -1: null receiver
+    Player,      // the local player's team; -1: no controller
+    Match,       // 0 none, 1 local, 2 online
+    Clock,       // a clock update with these seconds
+    Set,         // a variable set to value
+    Query,       // a variable named alone on the console
+    Reset,       // the reset command, with words after it
+    MatchStart,  // both match-start game functions
+    MatchHook,   // one of them (number 0 or 1)
+    Frame,       // one traced frame of width x height
+    RemoveFolder,
+    RestoreEmptyFolder,
+    RestoreOldFolder,
+    BlockFolder,  // a file where the output folder was
+    Unload,
+    Load,
+};
+
+// How a variable set reaches the host.
+enum class SetRoute { Line, Quoted, Direct };
+
+struct Op {
+    OpKind kind = OpKind::Frame;
+    std::string name;   // event or variable name
+    std::string value;  // the text the variable receives
+    std::string line;   // the console line, for steps that are one
+    std::int64_t number = 0;
+    std::int64_t width = 0, height = 0;
+    SetRoute route = SetRoute::Line;
+};
+
+// A reproducible random session.
+std::vector<Op> generateSession(std::uint64_t seed, std::size_t steps);
+
+// One line a person can read: the console line, or what happened instead.
+std::string describe(const Op& op);
+
+}  // namespace bwkmodel

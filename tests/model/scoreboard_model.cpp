@@ -1,0 +1,500 @@
+#include "scoreboard_model.h"
+
+#include <climits>
+#include <cmath>
+#include <sstream>
+
+#include "cvar_values.h"
+
+namespace bwkmodel {
+
+const char* const kFileNames[kFileCount] = {
+    "blueDemolitions.txt", "blueExterminations.txt", "blueGoals.txt",
+    "bluePoints.txt",      "orangeDemolitions.txt",  "orangeExterminations.txt",
+    "orangeGoals.txt",     "orangePoints.txt",       "time.txt"};
+
+const std::vector<VariableRule> kVariables = {
+    {"bwk_enable", "0", false, 0, false, 0},
+    {"bwk_enable_overlay", "1", false, 0, false, 0},
+    {"bwk_enable_bg", "0", false, 0, false, 0},
+    {"bwk_demolition_value", "1", false, 0, false, 0},
+    {"bwk_extermination_value", "3", false, 0, false, 0},
+    {"bwk_goal_value", "5", false, 0, false, 0},
+    {"bwk_font_size", "2.0", false, 0, false, 0},
+    {"bwk_blue_x_location", "0.86", true, 0, true, 1},
+    {"bwk_blue_y_location", "0.0", true, 0, true, 1},
+    {"bwk_orange_x_location", "0.86", true, 0, true, 1},
+    {"bwk_orange_y_location", "0.12", true, 0, true, 1},
+    {"bwk_blue_color", "#00b5ff", false, 0, false, 0},
+    {"bwk_blue_color_bg", "#0000008C", false, 0, false, 0},
+    {"bwk_orange_color", "#ff6200", false, 0, false, 0},
+    {"bwk_orange_color_bg", "#0000008C", false, 0, false, 0},
+    {"bwk_orange_set_demos", "0", true, 0, false, 0},
+    {"bwk_orange_set_exterms", "0", true, 0, false, 0},
+    {"bwk_orange_set_goals", "0", true, 0, false, 0},
+    {"bwk_orange_set_points", "0", true, 0, false, 0},
+    {"bwk_blue_set_demos", "0", true, 0, false, 0},
+    {"bwk_blue_set_exterms", "0", true, 0, false, 0},
+    {"bwk_blue_set_goals", "0", true, 0, false, 0},
+    {"bwk_blue_set_points", "0", true, 0, false, 0},
+    {"bwk_set_render_blue_team", "Blue Team", false, 0, false, 0},
+    {"bwk_set_render_demolitions", "Demolitions: ", false, 0, false, 0},
+    {"bwk_set_render_exterminations", "Exterminations: ", false, 0, false, 0},
+    {"bwk_set_render_points", "Points: ", false, 0, false, 0},
+    {"bwk_set_render_orange_team", "Orange Team", false, 0, false, 0},
+};
+
+namespace {
+
+enum Kind { Demolitions = 0, Exterminations = 1, Goals = 2, Points = 3 };
+enum Team { Blue = 0, Orange = 1 };
+
+// Table arithmetic is 32-bit two's complement; unsigned sums keep it defined.
+std::int32_t wrap(std::uint32_t value) {
+    return static_cast<std::int32_t>(value);
+}
+std::int32_t add(std::int32_t a, std::int32_t b) {
+    return wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t sub(std::int32_t a, std::int32_t b) {
+    return wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+std::int32_t mul(std::int32_t a, std::int32_t b) {
+    return wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+std::optional<int> eventKind(const std::string& name) {
+    if (name == "Demolish") return Demolitions;
+    if (name == "Demolition") return Exterminations;
+    if (name == "Goal") return Goals;
+    return std::nullopt;
+}
+
+const VariableRule* findRule(const std::string& name) {
+    for (const VariableRule& rule : kVariables) {
+        if (name == rule.name) return &rule;
+    }
+    return nullptr;
+}
+
+std::string colorText(const LinearColor& c) {
+    using hostsim::formatFloat;
+    return formatFloat(c.R) + " " + formatFloat(c.G) + " " + formatFloat(c.B) + " " +
+           formatFloat(c.A);
+}
+
+}  // namespace
+
+std::string clockText(std::int32_t seconds) {
+    std::int64_t s = seconds;
+    std::string sign;
+    if (s < 0) {
+        sign = "-";
+        s = -s;
+    }
+    std::int64_t minutes = s / 60;
+    std::int64_t rest = s % 60;
+    return sign + std::to_string(minutes) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
+int truncateSaturating(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (value < -2147483648.0f) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::string quoteTrace(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (unsigned char byte : text) {
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out + '"';
+}
+
+ScoreboardModel::ScoreboardModel() {}
+
+std::string ScoreboardModel::storedValue(const std::string& name) const {
+    auto found = values_.find(name);
+    return found == values_.end() ? std::string() : found->second;
+}
+
+void ScoreboardModel::log(StepExpectation& step, const char* text) const {
+    step.console += "[Brawlkeeper] ";
+    step.console += text;
+    step.console += '\n';
+}
+
+void ScoreboardModel::writeFile(int file, std::string content) {
+    if (folder_ == Folder::Present) files_[file] = std::move(content);
+}
+
+void ScoreboardModel::updateLines() {
+    const auto& l = lib_.labels;
+    const auto& t = lib_.table;
+    lib_.lines = {l[0],
+                  l[1] + std::to_string(t[0]),
+                  l[2] + std::to_string(t[1]),
+                  l[3] + std::to_string(t[3]),
+                  l[4],
+                  l[1] + std::to_string(t[4]),
+                  l[2] + std::to_string(t[5]),
+                  l[3] + std::to_string(t[7])};
+}
+
+void ScoreboardModel::writeStatFiles(int kind, int team) {
+    writeFile(team * 4 + kind, std::to_string(lib_.table[team * 4 + kind]));
+    writeFile(team * 4 + Points, std::to_string(lib_.table[team * 4 + Points]));
+    updateLines();
+}
+
+void ScoreboardModel::writeClockFile(std::int32_t seconds) {
+    writeFile(kClockFile, clockText(seconds));
+    updateLines();
+}
+
+void ScoreboardModel::recordStat(int kind, int team) {
+    auto& cell = lib_.table[team * 4 + kind];
+    cell = add(cell, 1);
+    auto& points = lib_.table[team * 4 + Points];
+    points = add(points, lib_.pointValues[kind]);
+    writeStatFiles(kind, team);
+}
+
+void ScoreboardModel::setStatCounter(int team, int kind, std::int32_t value) {
+    auto& cell = lib_.table[team * 4 + kind];
+    std::int32_t delta = sub(value, cell);
+    cell = value;
+    auto& points = lib_.table[team * 4 + Points];
+    points = add(points, mul(delta, lib_.pointValues[kind]));
+    writeStatFiles(kind, team);
+}
+
+void ScoreboardModel::setTeamPoints(int team, std::int32_t value, StepExpectation& step) {
+    lib_.table[team * 4 + Points] = value;
+    // One counter file is rewritten too; only a file out of step with its
+    // cell can show which.
+    if (folder_ == Folder::Present) {
+        for (int kind = Demolitions; kind <= Goals; ++kind) {
+            int file = team * 4 + kind;
+            std::string content = std::to_string(lib_.table[file]);
+            if (files_[file] != content) step.maybeWritten.push_back({file, content});
+        }
+    }
+    writeFile(team * 4 + Points, std::to_string(value));
+    updateLines();
+}
+
+void ScoreboardModel::resetStats() {
+    lib_.table = {};
+    for (int kind = Demolitions; kind <= Goals; ++kind) {
+        writeStatFiles(kind, Blue);
+        writeStatFiles(kind, Orange);
+    }
+    writeClockFile(300);
+    updateLines();
+}
+
+StepExpectation ScoreboardModel::statMessage(const std::string& name,
+                                             std::optional<int> receiverTeam) {
+    StepExpectation step;
+    if (!loaded_ || !lib_.hooked) return step;
+    if (!receiverTeam) {
+        log(step, "null receiver");
+        return step;
+    }
+    auto kind = eventKind(name);
+    if (!kind || *receiverTeam >= 2) return step;
+    if (localTeam_ && *localTeam_ >= 2) {
+        if (lib_.skipNext) {
+            lib_.skipNext = false;
+            return step;
+        }
+        lib_.skipNext = true;
+    }
+    recordStat(*kind, *receiverTeam);
+    return step;
+}
+
+StepExpectation ScoreboardModel::clockUpdate(std::int32_t seconds) {
+    StepExpectation step;
+    if (!loaded_ || !lib_.hooked) return step;
+    if (match_ == Match::None) {
+        log(step, "unable to check time, not in game");
+        return step;
+    }
+    writeClockFile(seconds);
+    return step;
+}
+
+StepExpectation ScoreboardModel::matchStartHook() {
+    if (loaded_ && lib_.hooked) resetStats();
+    return {};
+}
+
+StepExpectation ScoreboardModel::resetCommand() {
+    StepExpectation step;
+    if (!loaded_) {
+        step.lineFails = true;
+        return step;
+    }
+    resetStats();
+    return step;
+}
+
+StepExpectation ScoreboardModel::setVariable(const std::string& name, std::string text) {
+    StepExpectation step;
+    const VariableRule* rule = findRule(name);
+    if (rule == nullptr) {
+        step.lineFails = true;
+        return step;
+    }
+    // The host stores a number beyond a bound as that bound.
+    float number = hostsim::readFloat(text);
+    if (rule->hasMin && number < rule->min) {
+        text = hostsim::formatFloat(rule->min);
+    } else if (rule->hasMax && number > rule->max) {
+        text = hostsim::formatFloat(rule->max);
+    }
+    values_[name] = std::move(text);
+    if (loaded_) runHandler(name, step);
+    return step;
+}
+
+void ScoreboardModel::runHandler(const std::string& name, StepExpectation& step) {
+    const std::string& text = values_[name];
+    Style& style = lib_.style;
+    auto asInt = [&] { return hostsim::readInt(text); };
+    auto asFloat = [&] { return hostsim::readFloat(text); };
+    auto asBool = [&] { return hostsim::readBool(text); };
+    auto asColor = [&] { return hostsim::readColor(text); };
+
+    static const char* const counterVariables[2][3] = {
+        {"bwk_blue_set_demos", "bwk_blue_set_exterms", "bwk_blue_set_goals"},
+        {"bwk_orange_set_demos", "bwk_orange_set_exterms", "bwk_orange_set_goals"}};
+    static const char* const labelVariables[5] = {
+        "bwk_set_render_blue_team", "bwk_set_render_demolitions", "bwk_set_render_exterminations",
+        "bwk_set_render_points", "bwk_set_render_orange_team"};
+
+    if (name == "bwk_enable") {
+        lib_.hooked = asBool();
+    } else if (name == "bwk_enable_overlay") {
+        style.enableOverlay = asBool();
+    } else if (name == "bwk_enable_bg") {
+        style.enableBg = asBool();
+    } else if (name == "bwk_demolition_value") {
+        lib_.pointValues[Demolitions] = asInt();
+    } else if (name == "bwk_extermination_value") {
+        lib_.pointValues[Exterminations] = asInt();
+    } else if (name == "bwk_goal_value") {
+        lib_.pointValues[Goals] = asInt();
+    } else if (name == "bwk_font_size") {
+        style.fontSize = asFloat();
+    } else if (name == "bwk_blue_x_location") {
+        style.blueX = asFloat();
+    } else if (name == "bwk_blue_y_location") {
+        style.blueY = asFloat();
+    } else if (name == "bwk_orange_x_location") {
+        style.orangeX = asFloat();
+    } else if (name == "bwk_orange_y_location") {
+        style.orangeY = asFloat();
+    } else if (name == "bwk_blue_color") {
+        style.blue = asColor();
+    } else if (name == "bwk_blue_color_bg") {
+        style.blueBg = asColor();
+    } else if (name == "bwk_orange_color") {
+        style.orange = asColor();
+    } else if (name == "bwk_orange_color_bg") {
+        style.orangeBg = asColor();
+    } else if (name == "bwk_blue_set_points") {
+        setTeamPoints(Blue, asInt(), step);
+    } else if (name == "bwk_orange_set_points") {
+        setTeamPoints(Orange, asInt(), step);
+    } else {
+        for (int team = Blue; team <= Orange; ++team) {
+            for (int kind = Demolitions; kind <= Goals; ++kind) {
+                if (name == counterVariables[team][kind]) setStatCounter(team, kind, asInt());
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            if (name == labelVariables[i]) {
+                lib_.labels[i] = text;
+                updateLines();
+            }
+        }
+    }
+}
+
+StepExpectation ScoreboardModel::queryVariable(const std::string& name) const {
+    StepExpectation step;
+    auto found = values_.find(name);
+    if (found == values_.end()) {
+        step.lineFails = true;
+        return step;
+    }
+    step.console = name + " = \"" + found->second + "\"\n";
+    return step;
+}
+
+StepExpectation ScoreboardModel::unload() {
+    StepExpectation step;
+    if (!loaded_) {
+        step.lineFails = true;
+        return step;
+    }
+    // The host drops the hooks, the drawable and the handlers; the library's
+    // memory goes with it.
+    loaded_ = false;
+    lib_ = Library{};
+    return step;
+}
+
+StepExpectation ScoreboardModel::load() {
+    StepExpectation step;
+    if (loaded_) {
+        step.lineFails = true;
+        return step;
+    }
+    lib_ = Library{};
+    for (const VariableRule& rule : kVariables) {
+        values_.try_emplace(rule.name, rule.defaultText);
+    }
+    auto value = [&](const char* name) -> const std::string& { return values_[name]; };
+    lib_.pointValues = {hostsim::readInt(value("bwk_demolition_value")),
+                        hostsim::readInt(value("bwk_extermination_value")),
+                        hostsim::readInt(value("bwk_goal_value"))};
+    Style& style = lib_.style;
+    style.fontSize = hostsim::readFloat(value("bwk_font_size"));
+    style.blueX = hostsim::readFloat(value("bwk_blue_x_location"));
+    style.blueY = hostsim::readFloat(value("bwk_blue_y_location"));
+    style.orangeX = hostsim::readFloat(value("bwk_orange_x_location"));
+    style.orangeY = hostsim::readFloat(value("bwk_orange_y_location"));
+    style.blue = hostsim::readColor(value("bwk_blue_color"));
+    style.blueBg = hostsim::readColor(value("bwk_blue_color_bg"));
+    style.orange = hostsim::readColor(value("bwk_orange_color"));
+    style.orangeBg = hostsim::readColor(value("bwk_orange_color_bg"));
+
+    if (folder_ == Folder::Blocked) {
+        // The load stops at the folder; the host unloads the library again.
+        step.loadFails = true;
+        lib_ = Library{};
+        return step;
+    }
+    if (folder_ == Folder::Absent) {
+        folder_ = Folder::Present;
+        files_ = {};
+    }
+    loaded_ = true;
+    resetStats();
+    return step;
+}
+
+void ScoreboardModel::removeFolder() {
+    if (folder_ == Folder::Present) {
+        stash_ = files_;
+    }
+    folder_ = Folder::Absent;
+    files_ = {};
+}
+
+void ScoreboardModel::restoreEmptyFolder() {
+    if (folder_ == Folder::Present) return;
+    folder_ = Folder::Present;
+    files_ = {};
+}
+
+void ScoreboardModel::restoreOldFolder() {
+    if (folder_ != Folder::Absent || !stash_) return;
+    folder_ = Folder::Present;
+    files_ = *stash_;
+    stash_.reset();
+}
+
+void ScoreboardModel::blockFolder() {
+    if (folder_ != Folder::Absent) return;
+    folder_ = Folder::Blocked;
+}
+
+std::string ScoreboardModel::frameTrace(int width, int height) const {
+    const Style& s = lib_.style;
+    if (!loaded_ || !lib_.hooked || !s.enableOverlay) return {};
+    using hostsim::formatFloat;
+    std::string out;
+    out += "canvas GetSize -> " + std::to_string(width) + " " + std::to_string(height) + "\n";
+
+    struct Block {
+        int x, y;
+        float width = -1.0f, height = -1.0f;
+    };
+    auto anchor = [&](float fx, float fy) {
+        Block b;
+        b.x = truncateSaturating(static_cast<float>(width) * fx);
+        b.y = truncateSaturating(static_cast<float>(height) * fy);
+        return b;
+    };
+    Block blocks[2] = {anchor(s.blueX, s.blueY), anchor(s.orangeX, s.orangeY)};
+    const std::string scale = formatFloat(s.fontSize) + " " + formatFloat(s.fontSize);
+
+    for (int team = 0; team < 2; ++team) {
+        for (int i = 0; i < 4; ++i) {
+            const std::string& line = lib_.lines[team * 4 + i];
+            // The tracing canvas measures 6 x 10 per byte at scale 1.
+            float mx = 6.0f * static_cast<float>(line.size()) * s.fontSize;
+            float my = 10.0f * s.fontSize;
+            out += "canvas GetStringSize " + quoteTrace(line) + " " + scale + " -> " +
+                   formatFloat(mx) + " " + formatFloat(my) + "\n";
+            if (blocks[team].width < mx) blocks[team].width = mx;
+            if (blocks[team].height < my) blocks[team].height = my;
+        }
+    }
+    if (s.enableBg) {
+        const LinearColor* backgrounds[2] = {&s.blueBg, &s.orangeBg};
+        for (int team = 0; team < 2; ++team) {
+            const Block& b = blocks[team];
+            out += "canvas SetColor " + colorText(*backgrounds[team]) + "\n";
+            out += "canvas SetPosition " + std::to_string(b.x) + " " + std::to_string(b.y) + "\n";
+            out += "canvas FillBox " + std::to_string(truncateSaturating(b.width)) + " " +
+                   std::to_string(truncateSaturating(b.height * 4.0f)) + "\n";
+        }
+    }
+    const LinearColor* colors[2] = {&s.blue, &s.orange};
+    for (int team = 0; team < 2; ++team) {
+        const Block& b = blocks[team];
+        out += "canvas SetColor " + colorText(*colors[team]) + "\n";
+        int y = b.y;
+        for (int i = 0; i < 4; ++i) {
+            out += "canvas SetPosition " + std::to_string(b.x) + " " + std::to_string(y) + "\n";
+            y = truncateSaturating(static_cast<float>(y) + b.height);
+            out += "canvas DrawString " + quoteTrace(lib_.lines[team * 4 + i]) + " " + scale +
+                   " false false\n";
+        }
+    }
+    return out;
+}
+
+std::string ScoreboardModel::describeState() const {
+    std::ostringstream out;
+    out << "loaded " << loaded_ << ", hooked " << lib_.hooked << ", overlay "
+        << lib_.style.enableOverlay << ", background " << lib_.style.enableBg << ", spectator skip "
+        << lib_.skipNext << ", folder "
+        << (folder_ == Folder::Present  ? "present"
+            : folder_ == Folder::Absent ? "absent"
+                                        : "blocked")
+        << "\ntable";
+    for (auto cell : lib_.table) out << ' ' << cell;
+    out << ", point values";
+    for (auto value : lib_.pointValues) out << ' ' << value;
+    return out.str();
+}
+
+}  // namespace bwkmodel
