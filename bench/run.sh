@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# run.sh [benchmark options...]: builds brawlkeeper_bench in Release in its
+# own build folder and runs every benchmark five times, printing the medians.
+# Each line carries its floor (floor_ns), the median run (median_ns) and
+# ratio_to_floor; add --benchmark_format=json for the same as JSON.
+#
+# The files go to a fresh folder under TMPDIR (else /tmp): set TMPDIR to
+# measure on another file system.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BWK_BENCH_BUILD:-$top/build-bench}
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBWK_TESTS=OFF -DBWK_BENCH=ON \
+  >/dev/null
+ninja -C "$build" -j"${BWK_JOBS:-2}" brawlkeeper_bench
+"$build/brawlkeeper_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  "$@"

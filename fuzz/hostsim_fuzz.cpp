@@ -1,0 +1,142 @@
+// Feeds arbitrary bytes, one line per '\n', to a fresh host with the real
+// plugin loaded, the way hostsim runs an interactive session: a bad line is
+// reported and the next one runs.
+//
+// Everything the run may write stays in one scratch folder under the system's
+// temporary folder: the host's root and data folders are there, and a
+// picture frame writes into a working folder there. A picture name with a
+// folder in it is dropped before it reaches the host. The
+// scratch folder is emptied after every input and removed at exit.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "host.h"
+#include "script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enough lines for long sessions, few enough that one input stays quick.
+constexpr std::size_t kMaxLines = 256;
+// A picture is drawn for real; larger ones would make single inputs slow.
+constexpr int kMaxPictureSide = 256;
+
+class NullBuffer : public std::streambuf {
+  protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+NullBuffer nullBuffer;
+std::ostream sink(&nullBuffer);
+
+fs::path scratch, root, data, work;
+
+void removeScratch() {
+    std::error_code error;
+    fs::remove_all(scratch, error);
+}
+
+void emptyFolder(const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) fs::remove_all(entry, error);
+}
+
+bool smallSize(std::string_view word) {
+    auto x = word.find('x');
+    if (x == std::string_view::npos || x == 0 || x + 1 == word.size()) return false;
+    for (std::string_view side : {word.substr(0, x), word.substr(x + 1)}) {
+        if (side.size() > 3) return false;
+        int value = 0;
+        for (char c : side) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > kMaxPictureSide) return false;
+    }
+    return true;
+}
+
+// The line as the host should see it, or nullopt to drop it. A picture frame
+// writes its picture into the working folder, and only a small one; its words
+// are split exactly as the console splits them and quoted back.
+std::optional<std::string> prepare(std::string_view line) {
+    std::string error;
+    auto words = hostsim::splitWords(line, &error);
+    if (!words || words->empty() || words->front() != "sim_frame") return std::string(line);
+    bool picture = false;
+    std::string prepared = "sim_frame";
+    for (std::size_t i = 1; i < words->size(); ++i) {
+        const std::string& word = (*words)[i];
+        if (word.find('/') != std::string::npos || word.find("..") != std::string::npos) {
+            return std::nullopt;
+        }
+        prepared += ' ';
+        if (word.ends_with(".png")) {
+            picture = true;
+            prepared += hostsim::quoteWord((work / word).string());
+        } else {
+            prepared += hostsim::quoteWord(word);
+        }
+    }
+    if (picture && !(words->size() > 1 && smallSize((*words)[1]))) return std::nullopt;
+    return prepared;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (fs::temp_directory_path() / "bwk-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    scratch = pattern;
+    root = scratch / "root";
+    data = root / "data";
+    work = scratch / "work";
+    fs::create_directories(root / "plugins" / "settings");
+    fs::create_directories(data);
+    fs::create_directories(work);
+    std::atexit(removeScratch);
+    // The host closes the library after every input; libFuzzer keeps reading
+    // the library's coverage counters, so it must stay mapped.
+    if (dlopen(BWK_PLUGIN_PATH, RTLD_NOW | RTLD_NODELETE) == nullptr) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    std::string script;
+    std::size_t lines = 0;
+    while (!input.empty() && lines < kMaxLines) {
+        std::size_t end = input.find('\n');
+        std::string_view line = input.substr(0, end);
+        input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+        ++lines;
+        if (auto prepared = prepare(line)) {
+            script += *prepared;
+            script += '\n';
+        }
+    }
+    {
+        hostsim::Host host({root, data, &sink, &sink, /*trace=*/true});
+        if (host.loadPlugin(BWK_PLUGIN_PATH)) {
+            std::istringstream in(script);
+            hostsim::runScript(host, in, "fuzz", /*interactive=*/true);
+        }
+    }
+    emptyFolder(work);
+    emptyFolder(data);
+    emptyFolder(root / "plugins" / "settings");
+    return 0;
+}

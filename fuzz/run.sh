@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# run.sh [SECONDS]: builds hostsim_fuzz with Clang in its own build folder
+# and fuzzes for that long (default 60) from the seed corpus. Exits non-zero
+# when the fuzzer finds a crash, a sanitizer report, a leak or a timeout; the
+# input that did it is left in the build folder as crash-*, leak-* or timeout-*
+# (rerun it with: build-fuzz/hostsim_fuzz FILE).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${BWK_FUZZ_BUILD:-$top/build-fuzz}
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DBWK_FUZZ=ON -DBWK_TESTS=OFF \
+  -DBWK_BENCH=OFF >/dev/null
+ninja -C "$build" -j"${BWK_JOBS:-2}" hostsim_fuzz
+
+# Every input loads the plugin, which writes its files: a memory-backed
+# temporary folder makes that ten times faster when there is one.
+if [[ -z ${TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
+export LSAN_OPTIONS=suppressions=$top/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
+# New inputs go to a corpus folder of the build, never into the seeds.
+corpus=$build/fuzz-corpus
+mkdir -p "$corpus"
+"$build/hostsim_fuzz" "$corpus" "$top/fuzz/corpus" -max_total_time="$seconds" -max_len=4096 \
+  -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/" -print_final_stats=1
