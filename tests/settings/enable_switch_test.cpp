@@ -126,4 +126,40 @@ TEST_F(EnableSwitch, AClockUpdateWithoutAMatchLeavesTheFileAsItWas) {
     EXPECT_EQ(takeOutput(), kUnableToCheckTime);
 }
 
+TEST(MatchScript, AShortMatchThroughHostsim) {
+    TempDir temp;
+    ProcessResult result = runHostsim({"--no-config", "--root", "root"}, temp.path(),
+                                      "sim_match local\n"
+                                      "sim_stat Goal blue\n"
+                                      "sim_files\n"
+                                      "bwk_enable 1\n"
+                                      "sim_stat Goal blue\n"
+                                      "sim_stat Demolish orange\n"
+                                      "sim_clock 241\n"
+                                      "bwk_enable 0\n"
+                                      "sim_stat Goal blue\n"
+                                      "bwk_enable 1\n"
+                                      "sim_stat Demolition blue\n"
+                                      "sim_files\n"
+                                      "sim_match none\n"
+                                      "sim_clock 10\n"
+                                      "sim_match_start\n"
+                                      "sim_files\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    auto files = [](const Cells& cells, const char* time) {
+        const char* names[] = {"blueDemolitions", "blueExterminations", "blueGoals",
+                               "bluePoints",      "orangeDemolitions",  "orangeExterminations",
+                               "orangeGoals",     "orangePoints"};
+        std::string text;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            text += std::string(names[i]) + ".txt: \"" + cells[i] + "\"\n";
+        }
+        return text + "time.txt: \"" + time + "\"\n";
+    };
+    EXPECT_EQ(result.out, files(Cells(8, "0"), "5:00") +
+                              files({"0", "1", "1", "8", "1", "0", "0", "1"}, "4:01") +
+                              kUnableToCheckTime + files(Cells(8, "0"), "5:00"));
+}
+
 }  // namespace
