@@ -45,9 +45,8 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
 void CVarManagerWrapper::registerNotifier(std::string name,
                                           std::function<void(std::vector<std::string>)> handler,
                                           std::string description, unsigned char permissions) {
-    (void)permissions;
     context_->host->console().addPluginCommand(std::move(name), context_, std::move(handler),
-                                               std::move(description));
+                                               std::move(description), permissions);
 }
 
 void CVarManagerWrapper::executeCommand(std::string command, bool log) {

@@ -3,6 +3,7 @@
 // [ ] the real console's history, autocomplete, binds and permission levels
 #include "console.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cvar_values.h"
@@ -71,6 +72,7 @@ CVarRecord& Console::registerVariable(CVarRegistration r) {
         found = variables_.emplace(r.name, CVarRecord{}).first;
         found->second.value = r.defaultValue;
         order_.push_back(&found->second);
+        registrations_.push_back(r.name);
     }
     CVarRecord& v = found->second;
     // Registering again updates the registration; the text stays.
@@ -106,19 +108,22 @@ void Console::addHandler(CVarRecord& variable, PluginContext* owner,
 }
 
 bool Console::addPluginCommand(std::string name, PluginContext* owner, PluginCommand handler,
-                               std::string description) {
+                               std::string description, unsigned char permissions) {
     if (commands_.count(name) != 0 || variables_.count(name) != 0) {
         err_ << "hostsim: " << owner->className << " cannot register command " << name
              << ": the name is taken\n";
         return false;
     }
+    if (std::find(registrations_.begin(), registrations_.end(), name) == registrations_.end()) {
+        registrations_.push_back(name);
+    }
     commands_[std::move(name)] =
-        Command{owner, nullptr, std::move(handler), std::move(description)};
+        CommandRecord{owner, nullptr, std::move(handler), std::move(description), permissions};
     return true;
 }
 
 void Console::addHostCommand(std::string name, HostCommand handler) {
-    commands_[std::move(name)] = Command{nullptr, std::move(handler), nullptr, ""};
+    commands_[std::move(name)] = CommandRecord{nullptr, std::move(handler), nullptr, "", 0};
 }
 
 std::optional<std::string> Console::execute(std::string_view line) {
@@ -150,6 +155,11 @@ std::optional<std::string> Console::execute(std::string_view line) {
     for (std::size_t i = 2; i < words->size(); ++i) value += " " + (*words)[i];
     setVariable(*variable, std::move(value));
     return std::nullopt;
+}
+
+const CommandRecord* Console::findCommand(std::string_view name) const {
+    auto found = commands_.find(name);
+    return found == commands_.end() ? nullptr : &found->second;
 }
 
 void Console::dropOwner(PluginContext* owner) {

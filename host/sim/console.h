@@ -46,6 +46,15 @@ struct CVarRecord : CVarRegistration {
 using HostCommand = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 using PluginCommand = std::function<void(std::vector<std::string>)>;
 
+// A registered command: the host's own (owner null) or a plugin's.
+struct CommandRecord {
+    PluginContext* owner = nullptr;
+    HostCommand host;
+    PluginCommand plugin;
+    std::string description;
+    unsigned char permissions = 0;
+};
+
 // Splits a console line into words; nullopt with *error set for a bad line.
 std::optional<std::vector<std::string>> splitWords(std::string_view line, std::string* error);
 // Quotes a value so that splitWords gives it back as one word.
@@ -66,7 +75,7 @@ class Console {
 
     // False (and a diagnostic) when the name is taken.
     bool addPluginCommand(std::string name, PluginContext* owner, PluginCommand handler,
-                          std::string description);
+                          std::string description, unsigned char permissions);
     void addHostCommand(std::string name, HostCommand handler);
 
     // Runs one line; returns what is wrong when it cannot run.
@@ -77,23 +86,20 @@ class Console {
 
     // Variables in the order they were first registered.
     const std::vector<CVarRecord*>& variables() const { return order_; }
+    // Names of variables and plugin commands, in the order they were first registered.
+    const std::vector<std::string>& registrations() const { return registrations_; }
+    const CommandRecord* findCommand(std::string_view name) const;
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
 
   private:
-    struct Command {
-        PluginContext* owner = nullptr;
-        HostCommand host;
-        PluginCommand plugin;
-        std::string description;
-    };
-
     std::ostream& out_;
     std::ostream& err_;
     int& pluginCallDepth_;
     std::map<std::string, CVarRecord, std::less<>> variables_;
     std::vector<CVarRecord*> order_;
-    std::map<std::string, Command, std::less<>> commands_;
+    std::vector<std::string> registrations_;
+    std::map<std::string, CommandRecord, std::less<>> commands_;
 };
 
 }  // namespace hostsim

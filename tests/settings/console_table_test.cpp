@@ -81,6 +81,15 @@ TEST_F(ConsoleTable, TheTwentyEightVariablesInRegistrationOrder) {
 TEST_F(ConsoleTable, ResetIsACommandNotAVariable) {
     ASSERT_TRUE(load());
     EXPECT_EQ(host().console().findVariable("bwk_reset"), nullptr);
+    const hostsim::CommandRecord* reset = host().console().findCommand("bwk_reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->description, "Resets all stats");
+    EXPECT_EQ(reset->permissions, 0);
+    // The command is registered between the last colour and the first counter.
+    std::vector<std::string> order;
+    for (const Registration& e : kExpected) order.push_back(e.name);
+    order.insert(order.begin() + 15, "bwk_reset");
+    EXPECT_EQ(host().console().registrations(), order);
     run("bwk_blue_set_goals 2");
     EXPECT_EQ(tryRun("bwk_reset"), std::nullopt);
     EXPECT_EQ(statFiles(), std::vector<std::string>(8, "0"));
