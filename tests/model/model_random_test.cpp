@@ -5,6 +5,7 @@
 //   BWK_MODEL_SEED=S   run seed S only (instead of the fixed seeds)
 //   BWK_MODEL_STEPS=N  steps per seed
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,34 @@ std::string firstDifference(const std::string& expected, const std::string& actu
     return out.str();
 }
 
+// The library rewrites a file or two on nearly every step. On this kind of
+// disk truncating a file costs about a millisecond, in memory microseconds,
+// so the sessions live in memory wherever the system offers it.
+class SessionFolder {
+  public:
+    SessionFolder() {
+        std::error_code error;
+        fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "bwk-model-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            pattern = (fs::temp_directory_path() / "bwk-model-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~SessionFolder() {
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    SessionFolder(const SessionFolder&) = delete;
+    SessionFolder& operator=(const SessionFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
 // One host in folders of its own, the library loaded, and the model beside it.
 class Session {
   public:
@@ -95,7 +124,7 @@ class Session {
     // How much of the plugin a session reached, for the test log.
     struct Reach {
         std::size_t hookedSteps = 0, drawnFrames = 0, logLines = 0, failedLoads = 0, reloads = 0,
-                    folderMissingSteps = 0, counterFileChoices = 0;
+                    folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0;
     };
     const Reach& reach() const { return reach_; }
 
@@ -107,6 +136,7 @@ class Session {
     }
 
     fs::path outputFolder() const { return data_ / "Brawlkeeper"; }
+    fs::path settingsFile() const { return root_ / "plugins" / "settings" / "Brawlkeeper.set"; }
 
     StepExpectation expect(const Op& op) {
         auto team = [&]() -> std::optional<int> {
@@ -182,6 +212,10 @@ class Session {
             case OpKind::BlockFolder:
                 if (!fs::exists(folder)) bwktest::writeFile(folder, "not a folder");
                 return std::nullopt;
+            case OpKind::Load:
+                // Gone beforehand, so that the check sees whether this load wrote it.
+                fs::remove(settingsFile());
+                break;
             case OpKind::Set:
                 if (op.route == SetRoute::Direct) {
                     hostsim::CVarRecord* variable = host_->console().findVariable(op.name);
@@ -221,6 +255,15 @@ class Session {
         }
 
         if (auto failure = checkFiles(expected, index)) return failure;
+        if (op.kind == OpKind::Load && !expected.lineFails) {
+            auto page = bwktest::readFile(settingsFile());
+            if (expected.loadFails && page) {
+                return fail("settings file", "a load that failed wrote the settings file");
+            }
+            if (!expected.loadFails && !(page && isSettingsPage(*page))) {
+                return fail("settings file", "the load left " + showFile(page));
+            }
+        }
 
         reach_.hookedSteps += model_.hooked();
         reach_.logLines += static_cast<std::size_t>(
@@ -235,7 +278,10 @@ class Session {
             std::string trace = take(out_);
             std::string wanted = model_.frameTrace(1920, 1080);
             if (trace != wanted) return fail("frame", firstDifference(wanted, trace));
-            reach_.drawnFrames += !trace.empty();
+            if (!trace.empty()) {
+                ++reach_.drawnFrames;
+                reach_.longestLineDrawn = std::max(reach_.longestLineDrawn, model_.longestLine());
+            }
         }
         return std::nullopt;
     }
@@ -267,7 +313,7 @@ class Session {
         return std::nullopt;
     }
 
-    bwktest::TempDir temp_;
+    SessionFolder temp_;
     fs::path root_, data_, stash_;
     std::ostringstream out_, err_;
     std::unique_ptr<hostsim::Host> host_;
@@ -340,7 +386,8 @@ void runSeed(std::uint64_t seed, std::size_t steps) {
                       << " hooked, " << r.drawnFrames << " frames drawn, " << r.logLines
                       << " log lines, " << r.reloads << " reloads, " << r.failedLoads
                       << " failed loads, " << r.folderMissingSteps << " steps without the folder, "
-                      << r.counterFileChoices << " counter files rewritten beside points\n";
+                      << r.counterFileChoices << " counter files rewritten beside points, "
+                      << "longest line drawn " << r.longestLineDrawn << " bytes\n";
             return;
         }
         std::ostringstream report;

@@ -155,7 +155,9 @@ Op variableOp(Random& r) {
         kVariables[static_cast<std::size_t>(r.below(static_cast<std::int64_t>(kVariables.size())))];
     std::string name = rule.name;
     std::string value;
-    if (name == "bwk_enable" || name == "bwk_enable_overlay" || name == "bwk_enable_bg") {
+    if (name.find("_render_") != std::string::npos) {
+        value = labelText(r);
+    } else if (name == "bwk_enable" || name == "bwk_enable_overlay" || name == "bwk_enable_bg") {
         value = boolText(r);
     } else if (name.find("_value") != std::string::npos ||
                name.find("_set_") != std::string::npos) {
@@ -164,10 +166,8 @@ Op variableOp(Random& r) {
         value = fontText(r);
     } else if (name.find("_location") != std::string::npos) {
         value = locationText(r);
-    } else if (name.find("_color") != std::string::npos) {
-        value = colorText(r);
     } else {
-        value = labelText(r);
+        value = colorText(r);  // the four colours are all that is left
     }
     // Words separated by several blanks reach the variable joined by one.
     if (value == "Blue Team" && r.chance(50)) {

@@ -1,5 +1,6 @@
 #include "scoreboard_model.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -43,6 +44,46 @@ const std::vector<VariableRule> kVariables = {
     {"bwk_set_render_points", "Points: ", false, 0, false, 0},
     {"bwk_set_render_orange_team", "Orange Team", false, 0, false, 0},
 };
+
+const std::vector<std::string> kSettingsLines = {
+    "Brawlkeeper Scoreboard Plugin",
+    "1|Enable plugin|bwk_enable",
+    "0|Reset game|bwk_reset",
+    "8|",
+    "9|In game overlay",
+    "1|Enable in - game overlay|bwk_enable_overlay",
+    "4|Text scale|bwk_font_size|0.0|10.0",
+    "1|Enable backgrounds|bwk_enable_bg",
+    "8|",
+    "4|Blue team X - location(% of screen)|bwk_blue_x_location|0.0|1.0",
+    "4|Blue team Y - location(% of screen)|bwk_blue_y_location|0.0|1.0",
+    "13|Blue team text color|bwk_blue_color",
+    "7|",
+    "13|Blue team background color|bwk_blue_color_bg",
+    "8|",
+    "4|Orange team X - location(% of screen)|bwk_orange_x_location|0.0|1.0",
+    "4|Orange team Y - location(% of screen)|bwk_orange_y_location|0.0|1.0",
+    "13|Orange team text color|bwk_orange_color",
+    "7|",
+    "13|Orange team background color|bwk_orange_color_bg",
+    "8|",
+    "9|If either team's stats are out of sync, hit f6 and type bwk_team_set_stat to reset",
+    "9|For example bwk_blue_set_demos 1 sets blue team to have 1 demo and changes the score "
+    "accordingly",
+    "9|Set each line of the overlay to a custom string with bwk_set_render_",
+    "9|For example, bwk_set_render_exterminations \"Exterms: \" will shorten "
+    "\"Exterminations: \"",
+};
+
+bool isSettingsPage(const std::string& text) {
+    std::string expected;
+    for (const std::string& line : kSettingsLines) expected += line + "\n";
+    if (text.compare(0, expected.size(), expected) != 0) return false;
+    std::string last = text.substr(expected.size());
+    // One more row of text, and nothing after its line end.
+    return last.size() > 3 && last.compare(0, 2, "9|") == 0 && last.back() == '\n' &&
+           last.find('\n') == last.size() - 1;
+}
 
 namespace {
 
@@ -480,6 +521,12 @@ std::string ScoreboardModel::frameTrace(int width, int height) const {
         }
     }
     return out;
+}
+
+std::size_t ScoreboardModel::longestLine() const {
+    std::size_t longest = 0;
+    for (const std::string& line : lib_.lines) longest = std::max(longest, line.size());
+    return longest;
 }
 
 std::string ScoreboardModel::describeState() const {

@@ -83,6 +83,7 @@ class ScoreboardModel {
 
     bool loaded() const { return loaded_; }
     bool hooked() const { return lib_.hooked; }
+    std::size_t longestLine() const;
     std::string storedValue(const std::string& name) const;
     std::string describeState() const;
 
@@ -127,6 +128,12 @@ class ScoreboardModel {
     bool loaded_ = false;
     Library lib_;
 };
+
+// The settings page a load writes: every line but the last, which credits
+// the authors in words of the library's own.
+extern const std::vector<std::string> kSettingsLines;
+// True when the text is that page, every line ending in one line feed.
+bool isSettingsPage(const std::string& text);
 
 // Pieces of the host's and the library's rules the model spells out.
 std::string clockText(std::int32_t seconds);
