@@ -110,7 +110,10 @@ TEST(StreamFilesReadOnly, AReadOnlyFileIsSkippedAndTheOtherWritten) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     writeFile(temp.path() / "script.txt", "bwk_enable 1\nsim_stat Goal blue\nsim_files\n");
 
-    std::string hostsim = "'" + hostsimPath().string() + "' --no-config --root root script.txt";
+    // Appended piece by piece: GCC 12 at -O3 sees a false overlap in "'" + string.
+    std::string hostsim = "'";
+    hostsim += hostsimPath().string();
+    hostsim += "' --no-config --root root script.txt";
     if (geteuid() == 0) {
         // Root writes read-only files anyway: the host runs as an unprivileged user.
         for (const fs::path& p : {temp.path(), root, root / "data", folder}) {
