@@ -1,8 +1,10 @@
 #include "operations.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <random>
+#include <utility>
 
 #include "console.h"
 #include "scoreboard_model.h"
@@ -119,7 +121,7 @@ std::string labelText(Random& r) {
     int roll = static_cast<int>(r.below(1000));
     if (roll < 400) return r.pick(texts);
     if (roll < 700) return r.printable(static_cast<std::size_t>(r.below(40)));
-    if (roll < 990) return r.bytes(static_cast<std::size_t>(r.below(65)));
+    if (roll < 980) return r.bytes(static_cast<std::size_t>(r.below(65)));
     // Now and then a label of up to 64 KiB.
     return r.bytes(static_cast<std::size_t>(r.between(1000, 65536)));
 }
@@ -328,7 +330,25 @@ std::vector<Op> generateSession(std::uint64_t seed, std::size_t steps) {
     Random r(seed);
     std::vector<Op> ops;
     ops.reserve(steps);
-    for (std::size_t i = 0; i < steps; ++i) ops.push_back(nextOp(r));
+    // A label of kilobytes makes every frame costly, so a few steps after
+    // one the same variable gets a short text again.
+    std::vector<std::pair<std::size_t, Op>> pending;
+    while (ops.size() < steps) {
+        auto due = std::find_if(pending.begin(), pending.end(),
+                                [&](const auto& p) { return p.first <= ops.size(); });
+        if (due != pending.end()) {
+            ops.push_back(std::move(due->second));
+            pending.erase(due);
+            continue;
+        }
+        ops.push_back(nextOp(r));
+        const Op& op = ops.back();
+        if (op.kind == OpKind::Set && op.value.size() > 1000) {
+            pending.emplace_back(
+                ops.size() + static_cast<std::size_t>(r.between(3, 30)),
+                setOp(r, op.name, r.printable(static_cast<std::size_t>(r.below(20)))));
+        }
+    }
     return ops;
 }
 

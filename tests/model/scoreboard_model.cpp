@@ -147,20 +147,27 @@ int truncateSaturating(float value) {
 
 std::string quoteTrace(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
-    std::string out = "\"";
+    // Written through a pointer: labels run to 64 KiB, and a frame quotes
+    // each line twice.
+    std::string out(text.size() * 4 + 2, '\0');
+    char* p = out.data();
+    *p++ = '"';
     for (unsigned char byte : text) {
         if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += static_cast<char>(byte);
+            *p++ = '\\';
+            *p++ = static_cast<char>(byte);
         } else if (byte < 0x20 || byte >= 0x7f) {
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            *p++ = '\\';
+            *p++ = 'x';
+            *p++ = hex[byte >> 4];
+            *p++ = hex[byte & 15];
         } else {
-            out += static_cast<char>(byte);
+            *p++ = static_cast<char>(byte);
         }
     }
-    return out + '"';
+    *p++ = '"';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    return out;
 }
 
 ScoreboardModel::ScoreboardModel() {}
@@ -486,14 +493,26 @@ std::string ScoreboardModel::frameTrace(int width, int height) const {
     Block blocks[2] = {anchor(s.blueX, s.blueY), anchor(s.orangeX, s.orangeY)};
     const std::string scale = formatFloat(s.fontSize) + " " + formatFloat(s.fontSize);
 
+    // Lines change far less often than frames are drawn.
+    for (int i = 0; i < 8; ++i) {
+        if (quotedFrom_[i] != lib_.lines[i]) {
+            quotedFrom_[i] = lib_.lines[i];
+            quoted_[i] = quoteTrace(lib_.lines[i]);
+        }
+    }
+    std::size_t length = 2000;
+    for (const std::string& q : quoted_) length += 2 * q.size();
+    out.reserve(length);
+
     for (int team = 0; team < 2; ++team) {
         for (int i = 0; i < 4; ++i) {
             const std::string& line = lib_.lines[team * 4 + i];
             // The tracing canvas measures 6 x 10 per byte at scale 1.
             float mx = 6.0f * static_cast<float>(line.size()) * s.fontSize;
             float my = 10.0f * s.fontSize;
-            out += "canvas GetStringSize " + quoteTrace(line) + " " + scale + " -> " +
-                   formatFloat(mx) + " " + formatFloat(my) + "\n";
+            out += "canvas GetStringSize ";
+            out += quoted_[team * 4 + i];
+            out += " " + scale + " -> " + formatFloat(mx) + " " + formatFloat(my) + "\n";
             if (blocks[team].width < mx) blocks[team].width = mx;
             if (blocks[team].height < my) blocks[team].height = my;
         }
@@ -516,8 +535,9 @@ std::string ScoreboardModel::frameTrace(int width, int height) const {
         for (int i = 0; i < 4; ++i) {
             out += "canvas SetPosition " + std::to_string(b.x) + " " + std::to_string(y) + "\n";
             y = truncateSaturating(static_cast<float>(y) + b.height);
-            out += "canvas DrawString " + quoteTrace(lib_.lines[team * 4 + i]) + " " + scale +
-                   " false false\n";
+            out += "canvas DrawString ";
+            out += quoted_[team * 4 + i];
+            out += " " + scale + " false false\n";
         }
     }
     return out;

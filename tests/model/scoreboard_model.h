@@ -127,6 +127,7 @@ class ScoreboardModel {
     std::optional<Files> stash_;
     bool loaded_ = false;
     Library lib_;
+    mutable std::array<std::string, 8> quotedFrom_, quoted_;
 };
 
 // The settings page a load writes: every line but the last, which credits
