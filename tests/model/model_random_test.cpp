@@ -372,13 +372,16 @@ std::optional<std::uint64_t> environmentNumber(const char* name) {
 }
 
 void runSeed(std::uint64_t seed, std::size_t steps) {
-    std::vector<Op> ops = generateSession(seed, steps);
     std::optional<Failure> failure;
     {
+        // Steps are made as they run, so that long runs need no memory for them.
+        SessionSource source(seed);
         Session session;
         failure = session.start();
-        for (std::size_t i = 0; !failure && i < ops.size(); ++i) {
-            failure = session.step(ops[i], i + 1);
+        Op last;
+        for (std::size_t i = 0; !failure && i < steps; ++i) {
+            last = source.next();
+            failure = session.step(last, i + 1);
         }
         if (!failure) {
             const auto& r = session.reach();
@@ -392,14 +395,14 @@ void runSeed(std::uint64_t seed, std::size_t steps) {
         }
         std::ostringstream report;
         report << "model and plugin disagree: seed " << seed << ", after step " << failure->step
-               << " (" << (failure->step == 0 ? "the first load" : describe(ops[failure->step - 1]))
+               << " (" << (failure->step == 0 ? "the first load" : describe(last))
                << ")\ncheck: " << failure->what << "\n"
                << failure->detail << "\nmodel state: " << session.model().describeState();
         ADD_FAILURE() << report.str();
     }
     if (failure->step == 0) return;
 
-    std::vector<Op> prefix(ops.begin(), ops.begin() + static_cast<long>(failure->step));
+    std::vector<Op> prefix = generateSession(seed, failure->step);
     auto again = replay(prefix);
     std::ostringstream out;
     if (!again || again->what != failure->what) {

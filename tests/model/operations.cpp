@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -10,7 +11,6 @@
 #include "scoreboard_model.h"
 
 namespace bwkmodel {
-namespace {
 
 // The engine's output is fixed by the standard; the distributions are not,
 // so they are written out here to give every compiler the same session.
@@ -44,6 +44,8 @@ class Random {
   private:
     std::mt19937_64 engine_;
 };
+
+namespace {
 
 std::string formatNumber(double value) {
     char buffer[64];
@@ -326,29 +328,36 @@ Op nextOp(Random& r) {
 
 }  // namespace
 
-std::vector<Op> generateSession(std::uint64_t seed, std::size_t steps) {
-    Random r(seed);
-    std::vector<Op> ops;
-    ops.reserve(steps);
+SessionSource::SessionSource(std::uint64_t seed) : random_(std::make_unique<Random>(seed)) {}
+SessionSource::~SessionSource() = default;
+
+Op SessionSource::next() {
+    auto due = std::find_if(pending_.begin(), pending_.end(),
+                            [&](const auto& p) { return p.first <= produced_; });
+    ++produced_;
+    if (due != pending_.end()) {
+        Op op = std::move(due->second);
+        pending_.erase(due);
+        return op;
+    }
+    Random& r = *random_;
+    Op op = nextOp(r);
     // A label of kilobytes makes every frame costly, so a few steps after
     // one the same variable gets a short text again.
-    std::vector<std::pair<std::size_t, Op>> pending;
-    while (ops.size() < steps) {
-        auto due = std::find_if(pending.begin(), pending.end(),
-                                [&](const auto& p) { return p.first <= ops.size(); });
-        if (due != pending.end()) {
-            ops.push_back(std::move(due->second));
-            pending.erase(due);
-            continue;
-        }
-        ops.push_back(nextOp(r));
-        const Op& op = ops.back();
-        if (op.kind == OpKind::Set && op.value.size() > 1000) {
-            pending.emplace_back(
-                ops.size() + static_cast<std::size_t>(r.between(3, 30)),
-                setOp(r, op.name, r.printable(static_cast<std::size_t>(r.below(20)))));
-        }
+    if (op.kind == OpKind::Set && op.value.size() > 1000) {
+        // One draw per statement: argument order differs between compilers.
+        std::size_t due = produced_ + static_cast<std::size_t>(r.between(3, 30));
+        std::string text = r.printable(static_cast<std::size_t>(r.below(20)));
+        pending_.emplace_back(due, setOp(r, op.name, std::move(text)));
     }
+    return op;
+}
+
+std::vector<Op> generateSession(std::uint64_t seed, std::size_t steps) {
+    SessionSource source(seed);
+    std::vector<Op> ops;
+    ops.reserve(steps);
+    while (ops.size() < steps) ops.push_back(source.next());
     return ops;
 }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bwkmodel {
@@ -42,7 +44,24 @@ struct Op {
     SetRoute route = SetRoute::Line;
 };
 
-// A reproducible random session.
+class Random;
+
+// The steps of a reproducible random session, one at a time.
+class SessionSource {
+  public:
+    explicit SessionSource(std::uint64_t seed);
+    ~SessionSource();
+    SessionSource(const SessionSource&) = delete;
+    SessionSource& operator=(const SessionSource&) = delete;
+    Op next();
+
+  private:
+    std::unique_ptr<Random> random_;
+    std::size_t produced_ = 0;
+    std::vector<std::pair<std::size_t, Op>> pending_;  // steps due at a later count
+};
+
+// The first steps of the session of that seed.
 std::vector<Op> generateSession(std::uint64_t seed, std::size_t steps);
 
 // One line a person can read: the console line, or what happened instead.
