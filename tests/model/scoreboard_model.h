@@ -127,7 +127,8 @@ class ScoreboardModel {
     std::optional<Files> stash_;
     bool loaded_ = false;
     Library lib_;
-    mutable std::array<std::string, 8> quotedFrom_, quoted_;
+    mutable std::array<std::optional<std::string>, 8> quotedFrom_;
+    mutable std::array<std::string, 8> quoted_;
 };
 
 // The settings page a load writes: every line but the last, which credits
