@@ -27,7 +27,7 @@ using Reaction = void (*)(Brawlkeeper&, const CVarWrapper&);
 
 struct ConsoleRow {
     const char* name;
-    const char* defaultValue;             // or, when null, the current text of label
+    const char* defaultValue;  // or, when null, the current text of label
     std::string OverlayText::*label;
     const char* description;
     Bounds bounds;
@@ -66,8 +66,12 @@ template <std::string OverlayText::*label>
 void labelText(Brawlkeeper&, const CVarWrapper& v) {
     setOverlayLabel(label, v.getStringValue());
 }
-void enable(Brawlkeeper& plugin, const CVarWrapper& v) { setEnabled(plugin, v); }
-void reset(Brawlkeeper& plugin, const CVarWrapper&) { plugin.resetStats(); }
+void enable(Brawlkeeper& plugin, const CVarWrapper& v) {
+    setEnabled(plugin, v);
+}
+void reset(Brawlkeeper& plugin, const CVarWrapper&) {
+    plugin.resetStats();
+}
 
 using K = StatKind;
 using T = TeamIndex;
@@ -122,9 +126,9 @@ void registerConsoleEntries(Brawlkeeper& plugin) {
             continue;
         }
         std::string defaultValue = row.label ? overlayText.*row.label : row.defaultValue;
-        CVarWrapper variable = console.registerCvar(row.name, defaultValue, row.description, true,
-                                                    row.bounds.hasMin, row.bounds.min,
-                                                    row.bounds.hasMax, row.bounds.max, row.save);
+        CVarWrapper variable =
+            console.registerCvar(row.name, defaultValue, row.description, true, row.bounds.hasMin,
+                                 row.bounds.min, row.bounds.hasMax, row.bounds.max, row.save);
         if (row.readAtLoad) onChange(plugin, variable);
         variable.addOnValueChanged(
             [self, onChange](std::string, CVarWrapper changed) { onChange(*self, changed); });
