@@ -62,34 +62,6 @@ std::string firstDifference(const std::string& expected, const std::string& actu
     return out.str();
 }
 
-// The library rewrites a file or two on nearly every step. On this kind of
-// disk truncating a file costs about a millisecond, in memory microseconds,
-// so the sessions live in memory wherever the system offers it.
-class SessionFolder {
-  public:
-    SessionFolder() {
-        std::error_code error;
-        fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "bwk-model-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            pattern = (fs::temp_directory_path() / "bwk-model-XXXXXX").string();
-            if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~SessionFolder() {
-        std::error_code error;
-        fs::remove_all(path_, error);
-    }
-    SessionFolder(const SessionFolder&) = delete;
-    SessionFolder& operator=(const SessionFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // One host in folders of its own, the library loaded, and the model beside it.
 class Session {
   public:
@@ -313,7 +285,9 @@ class Session {
         return std::nullopt;
     }
 
-    SessionFolder temp_;
+    // The library rewrites a file or two on nearly every step: on disk each
+    // truncation costs about a millisecond, in memory microseconds.
+    bwktest::TempDir temp_{bwktest::memoryTempFolder()};
     fs::path root_, data_, stash_;
     std::ostringstream out_, err_;
     std::unique_ptr<hostsim::Host> host_;

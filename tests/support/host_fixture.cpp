@@ -20,10 +20,17 @@ fs::path hostsimPath() {
     return BWK_HOSTSIM_PATH;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "bwk-test-XXXXXX").string();
+TempDir::TempDir(const fs::path& parent) {
+    std::string pattern = (parent / "bwk-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+}
+
+fs::path memoryTempFolder() {
+    std::error_code error;
+    fs::path shm = "/dev/shm";
+    if (fs::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0) return shm;
+    return fs::temp_directory_path();
 }
 
 TempDir::~TempDir() {

@@ -26,7 +26,8 @@ fs::path hostsimPath();
 // A directory removed again when the object goes.
 class TempDir {
   public:
-    TempDir();
+    // Under parent, by default the system's temporary folder.
+    explicit TempDir(const fs::path& parent = fs::temp_directory_path());
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -35,6 +36,10 @@ class TempDir {
   private:
     fs::path path_;
 };
+
+// A memory-backed temporary folder where the system has one, else the usual
+// one: for tests that rewrite files thousands of times.
+fs::path memoryTempFolder();
 
 // The whole content of a file, or nullopt when it cannot be read as one.
 std::optional<std::string> readFile(const fs::path& file);
