@@ -6,6 +6,9 @@
 //
 // A plugin library exports, with C linkage: "exports" (a PluginInfo),
 // "getPlugin" and "deleteMe".
+//
+// [x] the plugin base with its two host pointers, onLoad, onUnload, the export record
+// [ ] plugin types beyond the flag value, the SDK's registration macro
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,9 @@
 //
 // Positions and sizes are pixels; a position is the top-left corner of what
 // the next FillBox or DrawString paints.
+//
+// [x] size, text measurement, colour, position, boxes and text
+// [ ] textures, lines, 3D projection, fonts other than the host's one
 #pragma once
 
 #include <string>

@@ -4,6 +4,9 @@
 //
 // Every variable handler and command registered through one manager belongs to
 // the plugin the host gave it to, and is dropped when that plugin is unloaded.
+//
+// [x] variables, commands, console lines, log
+// [ ] binds, variable removal, permission checks, file logging
 #pragma once
 
 #include <functional>

@@ -3,6 +3,9 @@
 //   CVarWrapper  typed getters and change handlers of one variable
 //
 // Handles are cheap values; the variable lives as long as the host.
+//
+// [x] the five typed getters and change handlers
+// [ ] setting values from plugins, variable metadata beyond the name
 #pragma once
 
 #include <functional>

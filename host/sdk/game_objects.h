@@ -10,6 +10,9 @@
 //
 // Every handle is a copyable value holding an address; address 0 is a null
 // object, and every getter of a null object answers 0 or an empty text.
+//
+// [x] null tests, team bytes, event names, the match clock, the local PRI
+// [ ] every other object and property of the game
 #pragma once
 
 #include <cstdint>

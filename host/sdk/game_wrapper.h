@@ -5,6 +5,9 @@
 //
 // Every hook and drawable registered through one GameWrapper belongs to the
 // plugin the host gave it to.
+//
+// [x] folders, post hooks with and without caller, drawables, matches, local player
+// [ ] pre hooks, timeouts, replays, the game thread
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 //   Vector2      integer pixel position or size
 //   Vector2F     float pixel position or size
 //   LinearColor  four float channels; this host uses 0..255 per channel
+//
+// [x] the three value types the plugin uses
+// [ ] the SDK's vector maths and rotators
 #pragma once
 
 // Integer pixel position or size.
