@@ -30,6 +30,8 @@ class GameWorld {
     // The match object, or 0 when there is no match of that kind.
     std::uintptr_t onlineMatch();
     std::uintptr_t localMatch();
+    // Whichever match is running, online or local; 0 when none.
+    std::uintptr_t currentMatch() { return matchKind_ == MatchKind::None ? 0 : addressOf(&match_); }
 
     // nullopt: the local player has no controller.
     void setLocalPlayerTeam(std::optional<std::uint8_t> team);

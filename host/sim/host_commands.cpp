@@ -112,8 +112,7 @@ void Host::registerHostCommands() {
         auto seconds = parseWhole<std::int32_t>(w[1]);
         if (!seconds) return "sim_clock: not a 32-bit count of seconds: " + w[1];
         world_.setSecondsRemaining(*seconds);
-        std::uintptr_t match = world_.onlineMatch() ? world_.onlineMatch() : world_.localMatch();
-        callGameFunction(kGameTimeUpdated, match);
+        callGameFunction(kGameTimeUpdated, world_.currentMatch());
         return std::nullopt;
     });
 
@@ -130,8 +129,7 @@ void Host::registerHostCommands() {
         }
         StatTickerMessage message;
         GameWorld::fillStatTicker(message, w[1], team);
-        std::uintptr_t match = world_.onlineMatch() ? world_.onlineMatch() : world_.localMatch();
-        callGameFunction(kStatTicker, match, &message.params);
+        callGameFunction(kStatTicker, world_.currentMatch(), &message.params);
         return std::nullopt;
     });
 
@@ -148,8 +146,7 @@ void Host::registerHostCommands() {
         for (std::size_t i = 2; i < w.size(); ++i) function += " " + w[i];
         // Hooks that read a parameter block find zeros: null objects throughout.
         alignas(16) unsigned char params[256] = {};
-        std::uintptr_t match = world_.onlineMatch() ? world_.onlineMatch() : world_.localMatch();
-        callGameFunction(function, match, params);
+        callGameFunction(function, world_.currentMatch(), params);
         return std::nullopt;
     });
 
