@@ -20,9 +20,8 @@ std::array<std::filesystem::path, 8> statPaths;
 std::filesystem::path clockPath;
 
 void writeCell(TeamIndex team, StatKind kind) {
-    char buffer[12];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, scoreTable.at(team, kind)).ptr;
-    writeTextFile(statFilePath(team, kind), std::string_view(buffer, end - buffer));
+    DecimalBuffer buffer;
+    writeTextFile(statFilePath(team, kind), formatDecimal(buffer, scoreTable.at(team, kind)));
 }
 
 }  // namespace

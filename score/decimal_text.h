@@ -5,14 +5,23 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace brawlkeeper {
 
+// Room for the longest 32-bit value, "-2147483648".
+using DecimalBuffer = char[12];
+
+// The decimal text of value, written into buffer.
+inline std::string_view formatDecimal(DecimalBuffer& buffer, std::int32_t value) {
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+}
+
 // Appends the decimal text of value to out.
 inline void appendDecimal(std::string& out, std::int32_t value) {
-    char buffer[12];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end);
+    DecimalBuffer buffer;
+    out.append(formatDecimal(buffer, value));
 }
 
 inline std::string decimalText(std::int32_t value) {
