@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# With --windows it installs, instead, what the Windows build needs: the MinGW-w64
+# cross compiler, Wine to run its programs and the GoogleTest sources to build for
+# that target. Kept apart so the Linux commands never pull Wine.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev binutils pkg-config util-linux
-          libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core)
+case "${1:-}" in
+  "")
+    packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev binutils pkg-config util-linux
+              libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core)
+    ;;
+  --windows)
+    packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest)
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [--windows]" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -14,5 +28,5 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
