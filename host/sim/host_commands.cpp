@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "host.h"
+#ifdef BWK_PICTURES
 #include "picture_canvas.h"
+#endif
 #include "printing_canvas.h"
 #include "tracing_canvas.h"
 
@@ -175,6 +177,9 @@ void Host::registerHostCommands() {
             draw(canvas);
             return std::nullopt;
         }
+#ifndef BWK_PICTURES
+        return "pictures are not available in this build";
+#else
         if (size.X < 1 || size.Y < 1 || size.X > PictureCanvas::kMaxSide ||
             size.Y > PictureCanvas::kMaxSide) {
             return "sim_frame: a picture is 1 to " + std::to_string(PictureCanvas::kMaxSide) +
@@ -185,6 +190,7 @@ void Host::registerHostCommands() {
         std::string error;
         if (!canvas.writePng(*picture, &error)) return "sim_frame: " + error;
         return std::nullopt;
+#endif
     });
 
     console_.addHostCommand("sim_unload", [this](const Words& w) -> Result {
