@@ -14,7 +14,12 @@ std::shared_ptr<BakkesModPlugin> pluginInstance;
 
 }  // namespace
 
+#ifdef _WIN32
+// Once one symbol is marked for export, the linker exports only the marked ones.
+#define BWK_EXPORT __declspec(dllexport)
+#else
 #define BWK_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 

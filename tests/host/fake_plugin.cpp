@@ -11,19 +11,25 @@ class FakePlugin final : public BakkesModPlugin {};
 std::shared_ptr<BakkesModPlugin> instance;
 }  // namespace
 
+#ifdef _WIN32
+#define FAKE_EXPORT __declspec(dllexport)
+#else
+#define FAKE_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
-__attribute__((visibility("default"))) std::shared_ptr<BakkesModPlugin>* getPlugin() {
+FAKE_EXPORT std::shared_ptr<BakkesModPlugin>* getPlugin() {
     if (!instance) instance = std::shared_ptr<BakkesModPlugin>(new FakePlugin());
     return &instance;
 }
 
-__attribute__((visibility("default"))) void deleteMe() {
+FAKE_EXPORT void deleteMe() {
     instance.reset();
 }
 
 #ifdef FAKE_PLUGIN_BUILD
-__attribute__((visibility("default"))) extern const BakkesMod::Plugin::PluginInfo exports;
+FAKE_EXPORT extern const BakkesMod::Plugin::PluginInfo exports;
 const BakkesMod::Plugin::PluginInfo exports = {
     FAKE_PLUGIN_BUILD, __FILE__, "FakePlugin", "Fake", "1.0", 0x20, &getPlugin, &deleteMe};
 #endif
