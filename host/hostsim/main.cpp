@@ -4,13 +4,12 @@
 //
 // Exit status: 2 when a script line cannot run, else 1 when the plugin failed
 // to load, else 0.
-#include <unistd.h>
-
 #include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "host.h"
+#include "platform.h"
 #include "saved_config.h"
 #include "script.h"
 
@@ -22,17 +21,10 @@ constexpr const char* kUsage =
     "usage: hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] "
     "[SCRIPT...]\n";
 
-// The plugin built beside this program.
-fs::path defaultPlugin(const char* argv0) {
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error) self = argv0;
-    return self.parent_path() / "libBrawlkeeper.so";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    hostsim::prepareStandardStreams();
     fs::path plugin;
     fs::path root = "hostsim-root";
     std::optional<fs::path> data;
@@ -67,7 +59,7 @@ int main(int argc, char** argv) {
             scripts.push_back(arg);
         }
     }
-    if (plugin.empty()) plugin = defaultPlugin(argv[0]);
+    if (plugin.empty()) plugin = hostsim::defaultPlugin(argv[0]);
 
     std::error_code error;
     for (const fs::path& folder : {root, root / "plugins" / "settings", root / "data"}) {
@@ -87,7 +79,7 @@ int main(int argc, char** argv) {
     for (const std::string& script : scripts) {
         hostsim::ScriptEnd end;
         if (script == "-") {
-            end = hostsim::runScript(host, std::cin, "-", isatty(STDIN_FILENO));
+            end = hostsim::runScript(host, std::cin, "-", hostsim::standardInputIsTerminal());
         } else {
             std::ifstream in(script);
             if (!in) {

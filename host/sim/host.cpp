@@ -4,9 +4,8 @@
 // [ ] plugin folders, hot reload on file change, plugin settings persistence
 #include "host.h"
 
-#include <dlfcn.h>
-
 #include "bakkesmod_plugin.h"
+#include "dynamic_library.h"
 #include "plugin_context.h"
 
 namespace hostsim {
@@ -15,7 +14,7 @@ using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginInfo;
 
 struct Host::LoadedPlugin {
-    void* library = nullptr;
+    LibraryHandle library = nullptr;
     const PluginInfo* info = nullptr;
     PluginContext context;
     std::shared_ptr<BakkesModPlugin> plugin;
@@ -34,13 +33,14 @@ Host::~Host() {
 
 bool Host::loadPlugin(const std::filesystem::path& library) {
     lastLibrary_ = library;
-    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    LibraryHandle handle = openLibrary(library);
     if (handle == nullptr) {
-        err() << "hostsim: cannot load plugin " << library.string() << ": " << dlerror() << "\n";
+        std::string why = lastLibraryError();
+        err() << "hostsim: cannot load plugin " << library.string() << ": " << why << "\n";
         loadFailed_ = true;
         return false;
     }
-    auto* info = static_cast<const PluginInfo*>(dlsym(handle, "exports"));
+    auto* info = static_cast<const PluginInfo*>(findSymbol(handle, "exports"));
     std::string refusal;
     if (info == nullptr) {
         refusal = "it has no \"exports\" record";
@@ -53,7 +53,7 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     }
     if (!refusal.empty()) {
         err() << "hostsim: refusing plugin " << library.string() << ": " << refusal << "\n";
-        dlclose(handle);
+        closeLibrary(handle);
         loadFailed_ = true;
         return false;
     }
@@ -107,7 +107,7 @@ void Host::unload(LoadedPlugin& plugin, bool callOnUnload) {
     console_.dropOwner(&plugin.context);
     plugin.plugin.reset();
     plugin.info->deleteFunc();
-    dlclose(plugin.library);
+    closeLibrary(plugin.library);
 }
 
 void Host::callGameFunction(const std::string& functionName, std::uintptr_t caller, void* params) {

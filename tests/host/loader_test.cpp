@@ -1,23 +1,25 @@
 // The host's loader: the record it reads, what it refuses, and unloading
 // that leaves nothing of the plugin behind but its variables.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "bakkesmod_plugin.h"
+#include "dynamic_library.h"
 #include "host_fixture.h"
+#include "test_platform.h"
 
 namespace {
 
 using namespace bwktest;
+using hostsim::findSymbol;
 
 const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
 
 TEST(ExportsRecord, ReadsAsAHostReadsIt) {
-    void* library = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const auto* bytes = static_cast<const unsigned char*>(dlsym(library, "exports"));
+    hostsim::LibraryHandle library = hostsim::openLibrary(pluginPath());
+    ASSERT_NE(library, nullptr) << hostsim::lastLibraryError();
+    const auto* bytes = static_cast<const unsigned char*>(findSymbol(library, "exports"));
     ASSERT_NE(bytes, nullptr);
 
     auto word32 = [&](int offset) {
@@ -37,31 +39,56 @@ TEST(ExportsRecord, ReadsAsAHostReadsIt) {
     EXPECT_STREQ(static_cast<const char*>(pointer(32)), "3.0");
     EXPECT_EQ(word32(40), 0x20u);
     EXPECT_EQ(word32(44), 0u);
-    EXPECT_EQ(pointer(48), dlsym(library, "getPlugin"));
-    EXPECT_EQ(pointer(56), dlsym(library, "deleteMe"));
+    EXPECT_EQ(pointer(48), findSymbol(library, "getPlugin"));
+    EXPECT_EQ(pointer(56), findSymbol(library, "deleteMe"));
 
     // Every pointer of the record points into the library itself.
-    Dl_info recordInfo{}, info{};
-    ASSERT_NE(dladdr(bytes, &recordInfo), 0);
+    const void* base = libraryBaseOf(bytes);
+    ASSERT_NE(base, nullptr);
     for (int offset : {8, 16, 24, 32, 48, 56}) {
-        ASSERT_NE(dladdr(pointer(offset), &info), 0) << offset;
-        EXPECT_EQ(info.dli_fbase, recordInfo.dli_fbase) << offset;
+        EXPECT_EQ(libraryBaseOf(pointer(offset)), base) << offset;
     }
     EXPECT_STRNE(static_cast<const char*>(pointer(8)), "");
-    dlclose(library);
+    hostsim::closeLibrary(library);
 }
 
 class Loader : public HostFixture {};
 
 TEST_F(Loader, RefusesALibraryWithoutExportsOrForAnotherBuild) {
-    EXPECT_FALSE(host().loadPlugin(FAKE_PLUGIN_NO_EXPORTS));
-    EXPECT_NE(takeErrors().find("it has no \"exports\" record"), std::string::npos);
-    EXPECT_FALSE(host().loadPlugin(FAKE_PLUGIN_OLD_BUILD));
-    EXPECT_NE(
-        takeErrors().find("it was built for host interface build 94, this host speaks build 95"),
-        std::string::npos);
-    EXPECT_FALSE(host().loadPlugin(temp_.path() / "missing.so"));
-    EXPECT_NE(takeErrors().find("cannot load plugin"), std::string::npos);
+    fs::path notALibrary = temp_.path() / "notes.txt";
+    writeFile(notALibrary, "plain text, not a library");
+    fs::path missing = temp_.path() / "missing.so";
+    // The same words on every platform. A file the loader cannot open is
+    // followed by the loader's own words, which differ: dlerror() on Linux,
+    // the system's message for the error code on Windows.
+    struct Case {
+        fs::path library;
+        std::string message;
+        bool loaderWords;
+    } cases[] = {
+        {FAKE_PLUGIN_NO_EXPORTS,
+         "refusing plugin " + fs::path(FAKE_PLUGIN_NO_EXPORTS).string() +
+             ": it has no \"exports\" record\n",
+         false},
+        {FAKE_PLUGIN_OLD_BUILD,
+         "refusing plugin " + fs::path(FAKE_PLUGIN_OLD_BUILD).string() +
+             ": it was built for host interface build 94, this host speaks build 95\n",
+         false},
+        {notALibrary, "cannot load plugin " + notALibrary.string() + ": ", true},
+        {missing, "cannot load plugin " + missing.string() + ": ", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(host().loadPlugin(c.library)) << c.library;
+        std::string errors = takeErrors();
+        if (!c.loaderWords) {
+            EXPECT_EQ(errors, "hostsim: " + c.message);
+            continue;
+        }
+        EXPECT_EQ(errors.rfind("hostsim: " + c.message, 0), 0u) << errors;
+        // One line, with the loader's words after the fixed ones.
+        EXPECT_GT(errors.size(), 9 + c.message.size() + 1) << errors;
+        EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+    }
     EXPECT_FALSE(host().pluginLoaded());
     EXPECT_TRUE(host().loadFailed());
 }
@@ -82,7 +109,7 @@ TEST_F(Loader, UnloadDropsEverythingButTheVariables) {
     ASSERT_NE(host().console().findVariable("bwk_goal_value"), nullptr);
     EXPECT_EQ(host().console().findVariable("bwk_goal_value")->value, "7");
     // The library is closed for real, not kept resident.
-    EXPECT_EQ(dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_FALSE(libraryResident(pluginPath()));
 }
 
 TEST_F(Loader, NoPluginCodeRunsAfterUnload) {
@@ -126,7 +153,8 @@ TEST_F(Loader, ReloadingGivesTheLibraryFreshState) {
 }
 
 TEST_F(Loader, TwoPluginsInOneProcessKeepTheirOwnState) {
-    fs::path copy = temp_.path() / "libBrawlkeeperCopy.so";
+    fs::path copy =
+        temp_.path() / (pluginPath().stem().string() + "Copy" + pluginPath().extension().string());
     fs::copy_file(pluginPath(), copy);
     ASSERT_TRUE(load());
     run("bwk_set_render_blue_team First");

@@ -1,9 +1,9 @@
 // The plugin's entry points used directly, as a host of our own making:
 // one object per getPlugin/deleteMe round, process-wide state that outlives it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "bakkesmod_plugin.h"
+#include "dynamic_library.h"
 #include "host_fixture.h"
 #include "plugin_context.h"
 
@@ -18,16 +18,16 @@ class EntryPoints : public HostFixture {
     void SetUp() override {
         HostFixture::SetUp();
         context.host = &host();
-        library = dlopen(pluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        info = static_cast<const PluginInfo*>(dlsym(library, "exports"));
+        library = hostsim::openLibrary(pluginPath());
+        ASSERT_NE(library, nullptr) << hostsim::lastLibraryError();
+        info = static_cast<const PluginInfo*>(hostsim::findSymbol(library, "exports"));
         ASSERT_NE(info, nullptr);
     }
     void TearDown() override {
         host().console().dropOwner(&context);
         host().events().dropOwner(&context);
         info->deleteFunc();
-        dlclose(library);
+        hostsim::closeLibrary(library);
         HostFixture::TearDown();
     }
     // Fills in the host pointers and runs onLoad, as the host's loader does.

@@ -1,15 +1,8 @@
 #include "host_fixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-extern char** environ;
 
 namespace bwktest {
 
@@ -18,19 +11,6 @@ fs::path pluginPath() {
 }
 fs::path hostsimPath() {
     return BWK_HOSTSIM_PATH;
-}
-
-TempDir::TempDir(const fs::path& parent) {
-    std::string pattern = (parent / "bwk-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-fs::path memoryTempFolder() {
-    std::error_code error;
-    fs::path shm = "/dev/shm";
-    if (fs::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0) return shm;
-    return fs::temp_directory_path();
 }
 
 TempDir::~TempDir() {
@@ -163,36 +143,6 @@ void EnabledPluginFixture::SetUp() {
     HostFixture::SetUp();
     ASSERT_TRUE(load()) << takeErrors();
     run("bwk_enable 1");
-}
-
-ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput) {
-    fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
-    writeFile(in, standardInput);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-
-    std::vector<std::string> argv = {hostsimPath().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(out).value_or("");
-    result.err = readFile(err).value_or("");
-    return result;
 }
 
 }  // namespace bwktest

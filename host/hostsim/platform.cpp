@@ -1,0 +1,61 @@
+#include "platform.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace hostsim {
+
+#ifdef _WIN32
+
+fs::path defaultPlugin(const char* argv0) {
+    std::wstring self(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length == 0) return fs::path(argv0).parent_path() / "Brawlkeeper.dll";
+        if (length < self.size()) {
+            self.resize(length);
+            break;
+        }
+        self.resize(self.size() * 2);
+    }
+    return fs::path(self).parent_path() / "Brawlkeeper.dll";
+}
+
+void prepareStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool standardInputIsTerminal() {
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+#else
+
+fs::path defaultPlugin(const char* argv0) {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) self = argv0;
+    return self.parent_path() / "libBrawlkeeper.so";
+}
+
+void prepareStandardStreams() {}
+
+bool standardInputIsTerminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+
+#endif
+
+}  // namespace hostsim

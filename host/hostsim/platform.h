@@ -1,0 +1,17 @@
+// What hostsim asks of the operating system beyond standard C++.
+#pragma once
+
+#include <filesystem>
+
+namespace hostsim {
+
+// The plugin built beside this program: libBrawlkeeper.so on Linux,
+// Brawlkeeper.dll on Windows.
+std::filesystem::path defaultPlugin(const char* argv0);
+// The console is the same bytes on every platform: standard output and error
+// are written as they are (LF line ends), in UTF-8.
+void prepareStandardStreams();
+// True when standard input is a terminal, so the script reader prompts.
+bool standardInputIsTerminal();
+
+}  // namespace hostsim

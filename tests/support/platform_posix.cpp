@@ -1,0 +1,73 @@
+// The tests' operating-system calls on Linux.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "host_fixture.h"
+#include "test_platform.h"
+
+extern char** environ;
+
+namespace bwktest {
+
+TempDir::TempDir(const fs::path& parent) {
+    std::string pattern = (parent / "bwk-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+fs::path memoryTempFolder() {
+    std::error_code error;
+    fs::path shm = "/dev/shm";
+    if (fs::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0) return shm;
+    return fs::temp_directory_path();
+}
+
+ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
+                         std::string_view standardInput) {
+    fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
+    writeFile(in, standardInput);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    std::vector<std::string> argv = {hostsimPath().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+
+    ProcessResult result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readFile(out).value_or("");
+    result.err = readFile(err).value_or("");
+    return result;
+}
+
+bool libraryResident(const fs::path& library) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+const void* libraryBaseOf(const void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0) return nullptr;
+    return info.dli_fbase;
+}
+
+}  // namespace bwktest
