@@ -22,6 +22,7 @@
 #include "host_fixture.h"
 #include "operations.h"
 #include "scoreboard_model.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -232,7 +233,10 @@ class Session {
             if (expected.loadFails && page) {
                 return fail("settings file", "a load that failed wrote the settings file");
             }
-            if (!expected.loadFails && !(page && isSettingsPage(*page))) {
+            // Written in text mode: the model knows the lines, the platform their ends.
+            bool written = page && bwktest::asTextOnDisk(bwktest::fromTextOnDisk(*page)) == *page &&
+                           isSettingsPage(bwktest::fromTextOnDisk(*page));
+            if (!expected.loadFails && !written) {
                 return fail("settings file", "the load left " + showFile(page));
             }
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST_F(SavedSettings, FlaggedVariablesAreWrittenOnExitAndReplayedAfterTheNextLoa
         "bwk_blue_set_goals 3\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     // The set-stat variables carry no save flag.
-    expectFileBytes(config(), kSaved);
+    expectFileBytes(config(), asTextOnDisk(kSaved));
 
     ProcessResult second = hostsim("sim_stat Goal blue\nsim_files\nsim_frame\n");
     ASSERT_EQ(second.exitCode, 0) << second.err;
@@ -56,7 +57,7 @@ TEST_F(SavedSettings, FlaggedVariablesAreWrittenOnExitAndReplayedAfterTheNextLoa
     EXPECT_NE(second.out.find("canvas DrawString \"Say \\\"pts\\\": 8\" 2 2 false false"),
               std::string::npos)
         << second.out;
-    expectFileBytes(config(), kSaved);
+    expectFileBytes(config(), asTextOnDisk(kSaved));
 }
 
 TEST_F(SavedSettings, NoConfigNeitherReplaysNorWrites) {
@@ -72,7 +73,7 @@ TEST_F(SavedSettings, NoConfigNeitherReplaysNorWrites) {
         << quiet.out;
     auto saved = readFile(config());
     ASSERT_TRUE(saved.has_value());
-    EXPECT_NE(saved->find("bwk_goal_value \"8\"\n"), std::string::npos);
+    EXPECT_NE(saved->find(asTextOnDisk("bwk_goal_value \"8\"\n")), std::string::npos);
 }
 
 }  // namespace

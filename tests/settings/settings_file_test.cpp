@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host_fixture.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -46,21 +47,24 @@ class SettingsFile : public HostFixture {
     fs::path settingsFile() const { return settingsFolder() / "Brawlkeeper.set"; }
 };
 
-TEST_F(SettingsFile, HoldsTheTwentySixLinesEachEndedByOneLineFeed) {
+// Written in text mode: LF line ends on Linux, CR LF on Windows.
+TEST_F(SettingsFile, HoldsTheTwentySixLinesEachEndedByOneLineEnd) {
     ASSERT_TRUE(load()) << takeErrors();
-    auto content = readFile(settingsFile());
-    ASSERT_TRUE(content.has_value());
+    auto bytes = readFile(settingsFile());
+    ASSERT_TRUE(bytes.has_value());
+    const std::string content = fromTextOnDisk(*bytes);
+    EXPECT_EQ(asTextOnDisk(content), *bytes) << "every line end is the platform's own";
     const std::string fixed = kFixedLines;
-    ASSERT_EQ(content->substr(0, fixed.size()), fixed);
+    ASSERT_EQ(content.substr(0, fixed.size()), fixed);
 
-    std::string last = content->substr(fixed.size());
-    ASSERT_TRUE(last.ends_with('\n')) << "the last line ends with a line feed too";
+    std::string last = content.substr(fixed.size());
+    ASSERT_TRUE(last.ends_with('\n')) << "the last line ends with a line end too";
     last.pop_back();
     EXPECT_TRUE(last.starts_with("9|")) << last;
     EXPECT_GT(last.size(), 2u) << "the credit says something";
     EXPECT_EQ(last.find_first_of("\r\n|", 2), std::string::npos) << last;
-    EXPECT_EQ(std::count(content->begin(), content->end(), '\n'), 26);
-    EXPECT_EQ(content->find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 26);
+    EXPECT_EQ(content.find('\r'), std::string::npos);
 }
 
 TEST_F(SettingsFile, EachLoadReplacesAnEditedCopy) {
@@ -69,7 +73,7 @@ TEST_F(SettingsFile, EachLoadReplacesAnEditedCopy) {
     ASSERT_TRUE(load());
     auto content = readFile(settingsFile());
     ASSERT_TRUE(content.has_value());
-    EXPECT_TRUE(content->starts_with(kFixedLines));
+    EXPECT_TRUE(content->starts_with(asTextOnDisk(kFixedLines)));
     EXPECT_EQ(std::count(content->begin(), content->end(), '\n'), 26);
 }
 

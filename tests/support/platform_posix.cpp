@@ -70,4 +70,12 @@ const void* libraryBaseOf(const void* address) {
     return info.dli_fbase;
 }
 
+std::string asTextOnDisk(std::string_view text) {
+    return std::string(text);
+}
+
+std::string fromTextOnDisk(std::string_view bytes) {
+    return std::string(bytes);
+}
+
 }  // namespace bwktest

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace bwktest {
 
@@ -11,5 +13,11 @@ namespace bwktest {
 bool libraryResident(const std::filesystem::path& library);
 // The load address of the library that holds address, nullptr for none.
 const void* libraryBaseOf(const void* address);
+
+// The bytes a text-mode write of text leaves on disk: each '\n' becomes CR LF
+// on Windows and stays LF elsewhere.
+std::string asTextOnDisk(std::string_view text);
+// What a text-mode read of those bytes gives back.
+std::string fromTextOnDisk(std::string_view bytes);
 
 }  // namespace bwktest
