@@ -95,6 +95,7 @@ TEST_F(Loader, RefusesALibraryWithoutExportsOrForAnotherBuild) {
 
 TEST_F(Loader, UnloadDropsEverythingButTheVariables) {
     ASSERT_TRUE(load());
+    ASSERT_TRUE(libraryResident(pluginPath()));
     runAll({"bwk_enable 1", "bwk_goal_value 7"});
     EXPECT_EQ(host().events().hookCount(kStatTicker), 1u);
     EXPECT_EQ(host().events().drawableCount(), 1u);
