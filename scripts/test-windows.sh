@@ -30,7 +30,8 @@ fi
 # services start with the first program of a session and stay; started here,
 # they do not hold on to the output pipe of whichever test came first, which
 # would keep ctest waiting for that test's end until its timeout.
-wineserver --persistent
+# A server left up for this prefix (an earlier run stopped short) serves as well.
+wineserver --persistent 2>/dev/null || true
 trap 'wineserver --kill || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
 
