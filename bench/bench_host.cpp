@@ -43,10 +43,7 @@ ScratchDir::~ScratchDir() {
 }
 
 BenchHost::BenchHost() : sink_(std::make_unique<NullStream>()) {
-    fs::create_directories(scratch_.path() / "plugins" / "settings");
-    fs::create_directories(scratch_.path() / "data");
-    host_ = std::make_unique<hostsim::Host>(hostsim::HostOptions{
-        scratch_.path(), scratch_.path() / "data", sink_.get(), sink_.get(), /*trace=*/false});
+    host_ = hostsim::hostOverRoot({scratch_.path(), std::nullopt, sink_.get(), sink_.get()});
     if (!host_->loadPlugin(BWK_PLUGIN_PATH)) throw std::runtime_error("the plugin did not load");
     run("bwk_enable 1");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host.h"
+#include "sim_host.h"
 
 namespace bwkbench {
 

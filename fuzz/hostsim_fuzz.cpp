@@ -23,6 +23,7 @@
 #include "console.h"
 #include "host.h"
 #include "script.h"
+#include "sim_host.h"
 
 namespace fs = std::filesystem;
 
@@ -129,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
     }
     {
-        hostsim::Host host({root, data, &sink, &sink, /*trace=*/true});
-        if (host.loadPlugin(BWK_PLUGIN_PATH)) {
+        auto host = hostsim::hostOverRoot({root, data, &sink, &sink, /*trace=*/true});
+        if (host->loadPlugin(BWK_PLUGIN_PATH)) {
             std::istringstream in(script);
-            hostsim::runScript(host, in, "fuzz", /*interactive=*/true);
+            hostsim::runScript(*host, in, "fuzz", /*interactive=*/true);
         }
     }
     emptyFolder(work);

@@ -10,9 +10,9 @@
 #include <iostream>
 #include <vector>
 
-#include "host.h"
 #include "saved_config.h"
 #include "script.h"
+#include "sim_host.h"
 
 namespace fs = std::filesystem;
 
@@ -69,17 +69,15 @@ int main(int argc, char** argv) {
     }
     if (plugin.empty()) plugin = defaultPlugin(argv[0]);
 
-    std::error_code error;
-    for (const fs::path& folder : {root, root / "plugins" / "settings", root / "data"}) {
-        fs::create_directories(folder, error);
-        if (error) {
-            std::cerr << "hostsim: cannot create " << folder.string() << ": " << error.message()
-                      << "\n";
-            return 2;
-        }
+    std::unique_ptr<hostsim::Host> made;
+    try {
+        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace});
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << "hostsim: cannot create " << error.path1().string() << ": "
+                  << error.code().message() << "\n";
+        return 2;
     }
-
-    hostsim::Host host({root, data.value_or(root / "data"), &std::cout, &std::cerr, trace});
+    hostsim::Host& host = *made;
     if (host.loadPlugin(plugin) && useConfig) hostsim::runSavedConfig(host);
 
     if (scripts.empty()) scripts.push_back("-");

@@ -16,14 +16,6 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Counts a plugin callback in progress, so the host can refuse to unload
-// a plugin from inside its own code.
-struct InPluginCall {
-    explicit InPluginCall(int& depth) : depth(depth) { ++depth; }
-    ~InPluginCall() { --depth; }
-    int& depth;
-};
-
 }  // namespace
 
 std::optional<std::vector<std::string>> splitWords(std::string_view line, std::string* error) {
@@ -97,7 +89,7 @@ void Console::setVariable(CVarRecord& variable, std::string text) {
     // A handler may attach further handlers; those run from the next set on.
     auto handlers = variable.handlers;
     for (auto& handler : handlers) {
-        InPluginCall call(pluginCallDepth_);
+        PluginCall call(pluginCalls_);
         handler.run(previous, CVarWrapper(&variable, handler.owner));
     }
 }
@@ -141,7 +133,7 @@ std::optional<std::string> Console::execute(std::string_view line) {
         if (command->second.host) return command->second.host(*words);
         // Copied, so that a command may replace commands while it runs.
         PluginCommand run = command->second.plugin;
-        InPluginCall call(pluginCallDepth_);
+        PluginCall call(pluginCalls_);
         run(*words);
         return std::nullopt;
     }

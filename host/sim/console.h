@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cvar_wrapper.h"
+#include "plugin_call.h"
 
 namespace hostsim {
 
@@ -62,8 +63,8 @@ std::string quoteWord(std::string_view value);
 
 class Console {
   public:
-    Console(std::ostream& out, std::ostream& err, int& pluginCallDepth)
-        : out_(out), err_(err), pluginCallDepth_(pluginCallDepth) {}
+    Console(std::ostream& out, std::ostream& err, PluginCalls& pluginCalls)
+        : out_(out), err_(err), pluginCalls_(pluginCalls) {}
 
     // A new variable starts at its default; an existing one keeps its value.
     CVarRecord& registerVariable(CVarRegistration registration);
@@ -95,7 +96,7 @@ class Console {
   private:
     std::ostream& out_;
     std::ostream& err_;
-    int& pluginCallDepth_;
+    PluginCalls& pluginCalls_;
     std::map<std::string, CVarRecord, std::less<>> variables_;
     std::vector<CVarRecord*> order_;
     std::vector<std::string> registrations_;

@@ -100,7 +100,7 @@ TEST(CVarGetters, FloatsFormatShortest) {
 class ConsoleVariables : public ::testing::Test {
   protected:
     std::ostringstream out, err;
-    hostsim::Host host{{"root", "data", &out, &err, false}};
+    hostsim::Host host{{"root", "data", &out, &err}};
     hostsim::PluginContext context{&host, "Probe"};
     CVarManagerWrapper manager{&context};
 

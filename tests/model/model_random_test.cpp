@@ -22,6 +22,7 @@
 #include "host_fixture.h"
 #include "operations.h"
 #include "scoreboard_model.h"
+#include "sim_host.h"
 
 namespace {
 
@@ -69,10 +70,7 @@ class Session {
         root_ = temp_.path() / "root";
         data_ = root_ / "data";
         stash_ = temp_.path() / "moved-away";
-        fs::create_directories(root_ / "plugins" / "settings");
-        fs::create_directories(data_);
-        host_ = std::make_unique<hostsim::Host>(
-            hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true});
+        host_ = hostsim::hostOverRoot({root_, data_, &out_, &err_, /*trace=*/true});
     }
 
     std::optional<Failure> start() {

@@ -76,8 +76,6 @@ void expectFileBytes(const fs::path& file, std::string_view expected) {
 void HostFixture::SetUp() {
     root_ = temp_.path() / "root";
     data_ = root_ / "data";
-    fs::create_directories(root_ / "plugins" / "settings");
-    fs::create_directories(data_);
     startHost();
 }
 
@@ -87,8 +85,7 @@ void HostFixture::TearDown() {
 
 void HostFixture::startHost() {
     host_.reset();
-    host_ = std::make_unique<hostsim::Host>(
-        hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true});
+    host_ = hostsim::hostOverRoot({root_, data_, &out_, &err_, /*trace=*/true});
 }
 
 bool HostFixture::load() {
