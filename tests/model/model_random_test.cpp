@@ -22,7 +22,6 @@
 #include "host_fixture.h"
 #include "operations.h"
 #include "scoreboard_model.h"
-#include "sim_host.h"
 
 namespace {
 
@@ -70,7 +69,8 @@ class Session {
         root_ = temp_.path() / "root";
         data_ = root_ / "data";
         stash_ = temp_.path() / "moved-away";
-        host_ = hostsim::hostOverRoot({root_, data_, &out_, &err_, /*trace=*/true});
+        rooted_ = std::make_unique<bwktest::RootedHost>(root_, out_, err_, /*trace=*/true);
+        host_ = &rooted_->host();
     }
 
     std::optional<Failure> start() {
@@ -78,7 +78,7 @@ class Session {
         load.kind = OpKind::Load;
         // The host loads its plugin as it starts, not through a console line.
         StepExpectation expected = model_.load();
-        bool loaded = host_->loadPlugin(bwktest::pluginPath());
+        bool loaded = rooted_->loadPlugin();
         if (!loaded) return Failure{0, "load", "the plugin did not load: " + take(err_)};
         return check(expected, std::nullopt, load, 0);
     }
@@ -288,7 +288,8 @@ class Session {
     bwktest::TempDir temp_{bwktest::memoryTempFolder()};
     fs::path root_, data_, stash_;
     std::ostringstream out_, err_;
-    std::unique_ptr<hostsim::Host> host_;
+    std::unique_ptr<bwktest::RootedHost> rooted_;
+    hostsim::Host* host_ = nullptr;
     ScoreboardModel model_;
     Reach reach_;
 };

@@ -9,11 +9,6 @@
 
 namespace bwkmodel {
 
-const char* const kFileNames[kFileCount] = {
-    "blueDemolitions.txt", "blueExterminations.txt", "blueGoals.txt",
-    "bluePoints.txt",      "orangeDemolitions.txt",  "orangeExterminations.txt",
-    "orangeGoals.txt",     "orangePoints.txt",       "time.txt"};
-
 const std::vector<VariableRule> kVariables = {
     {"bwk_enable", "0", false, 0, false, 0},
     {"bwk_enable_overlay", "1", false, 0, false, 0},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "sdk_types.h"
 
 namespace bwkmodel {
@@ -22,7 +23,8 @@ enum class Folder { Present, Absent, Blocked };
 // The stat files in table order, then the clock file.
 inline constexpr int kFileCount = 9;
 inline constexpr int kClockFile = 8;
-extern const char* const kFileNames[kFileCount];
+inline constexpr const auto& kFileNames = bwktest::kStreamFiles;
+static_assert(kFileNames.size() == kFileCount);
 
 using Files = std::array<std::optional<std::string>, kFileCount>;
 

@@ -1,71 +1,6 @@
 #include "host_fixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-extern char** environ;
-
 namespace bwktest {
-
-fs::path pluginPath() {
-    return BWK_PLUGIN_PATH;
-}
-fs::path hostsimPath() {
-    return BWK_HOSTSIM_PATH;
-}
-
-TempDir::TempDir(const fs::path& parent) {
-    std::string pattern = (parent / "bwk-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-fs::path memoryTempFolder() {
-    std::error_code error;
-    fs::path shm = "/dev/shm";
-    if (fs::is_directory(shm, error) && access(shm.c_str(), W_OK) == 0) return shm;
-    return fs::temp_directory_path();
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    // Tests make files read-only; give them back before removing.
-    for (auto it = fs::recursive_directory_iterator(path_, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(path_, error);
-}
-
-std::optional<std::string> readFile(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, std::string_view content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 void expectFileBytes(const fs::path& file, std::string_view expected) {
     auto content = readFile(file);
@@ -76,24 +11,23 @@ void expectFileBytes(const fs::path& file, std::string_view expected) {
 void HostFixture::SetUp() {
     root_ = temp_.path() / "root";
     data_ = root_ / "data";
-    startHost();
+    rooted_ = std::make_unique<RootedHost>(root_, out_, err_, /*trace=*/true);
 }
 
 void HostFixture::TearDown() {
-    host_.reset();
+    rooted_.reset();
 }
 
 void HostFixture::startHost() {
-    host_.reset();
-    host_ = hostsim::hostOverRoot({root_, data_, &out_, &err_, /*trace=*/true});
+    rooted_->restart();
 }
 
 bool HostFixture::load() {
-    return host_->loadPlugin(pluginPath());
+    return rooted_->loadPlugin();
 }
 
 void HostFixture::run(std::string_view line) {
-    auto error = host_->console().execute(line);
+    auto error = host().console().execute(line);
     EXPECT_FALSE(error.has_value()) << "\"" << line << "\": " << error.value_or("");
 }
 
@@ -102,7 +36,7 @@ void HostFixture::runAll(std::initializer_list<std::string_view> lines) {
 }
 
 std::optional<std::string> HostFixture::tryRun(std::string_view line) {
-    return host_->console().execute(line);
+    return host().console().execute(line);
 }
 
 std::string HostFixture::takeOutput() {
@@ -146,50 +80,21 @@ void HostFixture::expectStream(std::string_view name, std::string_view expected)
 }
 
 std::vector<std::string> HostFixture::statFiles() const {
-    static const char* const names[] = {
-        "blueDemolitions",   "blueExterminations",   "blueGoals",   "bluePoints",
-        "orangeDemolitions", "orangeExterminations", "orangeGoals", "orangePoints"};
     std::vector<std::string> values;
-    for (const char* name : names) {
-        values.push_back(stream(std::string(name) + ".txt").value_or("-"));
+    for (std::size_t i = 0; i < kStatFileCount; ++i) {
+        values.push_back(stream(kStreamFiles[i]).value_or("-"));
     }
     return values;
+}
+
+std::string HostFixture::stat(std::string_view cell) const {
+    return stream(statFile(cell)).value_or("-");
 }
 
 void EnabledPluginFixture::SetUp() {
     HostFixture::SetUp();
     ASSERT_TRUE(load()) << takeErrors();
     run("bwk_enable 1");
-}
-
-ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput) {
-    fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
-    writeFile(in, standardInput);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-
-    std::vector<std::string> argv = {hostsimPath().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-
-    ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(out).value_or("");
-    result.err = readFile(err).value_or("");
-    return result;
 }
 
 }  // namespace bwktest
