@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
-#include <streambuf>
 
 namespace bwkbench {
 

@@ -1,3 +1,5 @@
+// [x] the folders hostsim makes under its root, a host over them with the sim_ commands
+// [ ] the real host's installation layout beyond plugins/settings and data
 #include "sim_host.h"
 
 #include "sim_commands.h"
