@@ -6,13 +6,14 @@
 // to load, else 0.
 #include <unistd.h>
 
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "saved_config.h"
 #include "script.h"
 #include "sim_host.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
                 std::cerr << "hostsim: " << arg << " needs a value\n" << kUsage;
                 return 2;
             }
+            if (given->empty()) {
+                std::cerr << "hostsim: " << arg
+                          << " needs a file or folder name, not an empty one\n"
+                          << kUsage;
+                return 2;
+            }
             (arg == "--plugin" ? plugin : arg == "--root" ? root : data.emplace()) = *given;
         } else if (arg == "--trace") {
             trace = true;
@@ -68,6 +75,20 @@ int main(int argc, char** argv) {
         }
     }
     if (plugin.empty()) plugin = defaultPlugin(argv[0]);
+    // A bare name is a file here, as for every other path; the loader would
+    // otherwise look it up along the library search path.
+    if (!plugin.has_parent_path()) plugin = fs::path(".") / plugin;
+
+    // Every script is read before anything runs, so that a bad name costs nothing.
+    if (scripts.empty()) scripts.push_back("-");
+    std::vector<std::string> texts(scripts.size());
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i] == "-") continue;
+        if (auto reason = hostsim::readWholeFile(scripts[i], &texts[i])) {
+            std::cerr << "hostsim: cannot read " << scripts[i] << ": " << *reason << "\n";
+            return 2;
+        }
+    }
 
     std::unique_ptr<hostsim::Host> made;
     try {
@@ -80,25 +101,16 @@ int main(int argc, char** argv) {
     hostsim::Host& host = *made;
     if (host.loadPlugin(plugin) && useConfig) hostsim::runSavedConfig(host);
 
-    if (scripts.empty()) scripts.push_back("-");
     bool failed = false;
-    for (const std::string& script : scripts) {
+    for (std::size_t i = 0; i < scripts.size() && !failed; ++i) {
         hostsim::ScriptEnd end;
-        if (script == "-") {
+        if (scripts[i] == "-") {
             end = hostsim::runScript(host, std::cin, "-", isatty(STDIN_FILENO));
         } else {
-            std::ifstream in(script);
-            if (!in) {
-                std::cerr << "hostsim: cannot read script " << script << "\n";
-                failed = true;
-                break;
-            }
-            end = hostsim::runScript(host, in, script, false);
+            std::istringstream in(texts[i]);
+            end = hostsim::runScript(host, in, scripts[i], false);
         }
-        if (end == hostsim::ScriptEnd::Failed) {
-            failed = true;
-            break;
-        }
+        failed = end == hostsim::ScriptEnd::Failed;
     }
 
     if (useConfig) hostsim::writeSavedConfig(host);

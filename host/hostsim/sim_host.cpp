@@ -2,6 +2,8 @@
 // [ ] the real host's installation layout beyond plugins/settings and data
 #include "sim_host.h"
 
+#include <vector>
+
 #include "sim_commands.h"
 
 namespace hostsim {
@@ -9,7 +11,9 @@ namespace hostsim {
 std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options) {
     namespace fs = std::filesystem;
     const fs::path& root = options.root;
-    for (const fs::path& folder : {root, root / "plugins" / "settings", root / "data"}) {
+    std::vector<fs::path> folders = {root, root / "plugins" / "settings"};
+    if (!options.data) folders.push_back(root / "data");
+    for (const fs::path& folder : folders) {
         std::error_code error;
         fs::create_directories(folder, error);
         if (error) throw fs::filesystem_error("cannot create", folder, error);

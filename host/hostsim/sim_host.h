@@ -21,10 +21,10 @@ struct SimHostOptions {
     bool trace = false;                         // print every canvas call of every frame
 };
 
-// Creates ROOT, ROOT/plugins/settings and ROOT/data (a data folder given
-// apart is used as it is), then a host over them with the sim_ commands.
-// Throws std::filesystem::filesystem_error, naming the folder, when one
-// cannot be made.
+// Creates ROOT, ROOT/plugins/settings and, when no data folder is given,
+// ROOT/data (a data folder given apart is used as it is, never made), then a host over them with
+// the sim_ commands. Throws std::filesystem::filesystem_error, naming the folder, when one cannot
+// be made.
 std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options);
 
 }  // namespace hostsim

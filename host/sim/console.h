@@ -41,6 +41,8 @@ struct CVarRecord : CVarRegistration {
 
     std::string value;
     std::vector<Handler> handlers;
+    // A typed read of bad text is reported once per set.
+    bool badTextReported = false;
 };
 
 // A host command reports a bad line by returning what is wrong.
@@ -71,6 +73,9 @@ class Console {
     CVarRecord* findVariable(std::string_view name);
     // Applies the bounds, stores the text, then runs every handler in order.
     void setVariable(CVarRecord& variable, std::string text);
+    // "hostsim: <name>: "<text>" is not <expected>; read as <readAs>" on the
+    // error stream, the first time since the variable was last set.
+    void reportBadText(CVarRecord& variable, const char* expected, const std::string& readAs);
     void addHandler(CVarRecord& variable, PluginContext* owner,
                     std::function<void(std::string, CVarWrapper)> handler);
 

@@ -1,7 +1,16 @@
 // hostsim as a user runs it: folders, scripts, diagnostics and exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "host_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -69,6 +78,8 @@ TEST_F(Hostsim, AGivenDataFolderIsUsedAsItIsAndNeverCreated) {
     ProcessResult result = runScript("", {"--data", "nowhere"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "hostsim-root" / "plugins" / "settings"));
+    EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root" / "data"));
 
     fs::create_directories(temp.path() / "elsewhere");
     result = runScript("sim_files\n", {"--data", "elsewhere"});
@@ -93,7 +104,159 @@ TEST_F(Hostsim, RefusesUnknownOptionsAndAMissingPlugin) {
     EXPECT_EQ(runHostsim({"--colour"}, temp.path()).exitCode, 2);
     ProcessResult result = runScript("sim_match local\n", {"--plugin", "missing.so"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot load plugin missing.so"), std::string::npos);
+    EXPECT_NE(result.err.find("cannot load plugin ./missing.so"), std::string::npos);
+}
+
+TEST_F(Hostsim, AnEmptyFolderOptionIsRefused) {
+    for (const char* option : {"--root", "--data", "--plugin"}) {
+        ProcessResult result = runScript("bwk_goal_value\n", {option, ""});
+        EXPECT_EQ(result.exitCode, 2) << option;
+        EXPECT_EQ(result.out, "") << option;
+        EXPECT_TRUE(result.err.starts_with("hostsim: " + std::string(option) +
+                                           " needs a file or folder name, not an empty one\n"))
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root"));
+}
+
+TEST_F(Hostsim, AScriptThatCannotBeReadStopsTheRunBeforeAnythingRuns) {
+    writeFile(temp.path() / "first.txt", "bwk_goal_value\n");
+    fs::create_directory(temp.path() / "folder.txt");
+    fs::create_symlink("gone.txt", temp.path() / "dead.txt");
+    struct Case {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"folder.txt", "Is a directory"},
+        {"missing.txt", "No such file or directory"},
+        {"dead.txt", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult result = runHostsim({"first.txt", c.script, "first.txt"}, temp.path());
+        EXPECT_EQ(result.exitCode, 2) << c.script;
+        EXPECT_EQ(result.out, "") << c.script;
+        EXPECT_EQ(result.err,
+                  "hostsim: cannot read " + std::string(c.script) + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root")) << "the plugin was loaded";
+    }
+}
+
+TEST_F(Hostsim, ABarePluginNameIsAFileInTheCurrentFolder) {
+    // The library's own folder is on the search path, the current folder is not.
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    std::string saved = before ? before : "";
+    setenv("LD_LIBRARY_PATH", pluginPath().parent_path().c_str(), 1);
+    std::string name = pluginPath().filename().string();
+    ProcessResult result = runScript("", {"--plugin", name});
+    EXPECT_EQ(result.exitCode, 1) << "loaded through the search path";
+    EXPECT_NE(result.err.find("cannot load plugin ./" + name), std::string::npos) << result.err;
+
+    fs::copy_file(pluginPath(), temp.path() / name);
+    result = runScript("bwk_goal_value\n", {"--plugin", name});
+    if (before) {
+        setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
+    } else {
+        unsetenv("LD_LIBRARY_PATH");
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+}
+
+TEST_F(Hostsim, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    ProcessResult result = runScript(mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+
+    result = runHostsim({"--no-config"}, temp.path(), mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+
+    // Only at the very start: anywhere else it is part of a name.
+    result = runScript("bwk_goal_value\n" + mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("script.txt:2: unknown command or variable"), std::string::npos);
+}
+
+// hostsim with a terminal as its standard input; the lines are typed into it.
+ProcessResult runOnTerminal(const fs::path& dir, const std::string& typed) {
+    ProcessResult result;
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
+    std::string side = ptsname(terminal);
+    fs::path out = dir / ".stdout", err = dir / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, side.c_str(), O_RDONLY | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<std::string> argv = {hostsimPath().string(), "--no-config"};
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+        // End of input is the end-of-file character at the start of a line.
+        std::string input = typed + "\x04";
+        if (write(terminal, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(terminal);
+    result.out = readFile(out).value_or("");
+    result.err = readFile(err).value_or("");
+    return result;
+}
+
+TEST_F(Hostsim, ThePromptGoesToStandardErrorOnlyOnATerminal) {
+    ProcessResult result = runOnTerminal(temp.path(), "bwk_goal_value\nno_such_name\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+    EXPECT_EQ(result.err, "> > hostsim: -:2: unknown command or variable: no_such_name\n> \n");
+
+    result = runHostsim({"--no-config"}, temp.path(), "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Hostsim, ASettingsPageThatCannotBeReadIsReportedAndTheOthersStillBuild) {
+    fs::path settings = temp.path() / "hostsim-root" / "plugins" / "settings";
+    fs::create_directories(settings / "afolder.set");
+    fs::create_symlink("gone.set", settings / "dead.set");
+    writeFile(settings / "good.set", "Good page\n9|still here\n");
+    bool unreadable = geteuid() != 0;  // the superuser reads any file
+    if (unreadable) {
+        writeFile(settings / "locked.set", "Locked page\n");
+        fs::permissions(settings / "locked.set", fs::perms::none);
+    }
+    ProcessResult result = runScript("sim_settings\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Good page  (good.set)\n  text: still here\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Brawlkeeper Scoreboard Plugin  (Brawlkeeper.set)"),
+              std::string::npos);
+    const std::string folder = "hostsim-root/plugins/settings/";
+    EXPECT_NE(result.err.find("hostsim: cannot read " + folder + "afolder.set: Is a directory\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(
+        result.err.find("hostsim: cannot read " + folder + "dead.set: No such file or directory\n"),
+        std::string::npos)
+        << result.err;
+    if (unreadable) {
+        EXPECT_NE(
+            result.err.find("hostsim: cannot read " + folder + "locked.set: Permission denied\n"),
+            std::string::npos)
+            << result.err;
+    }
 }
 
 }  // namespace

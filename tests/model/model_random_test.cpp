@@ -94,7 +94,8 @@ class Session {
     // How much of the plugin a session reached, for the test log.
     struct Reach {
         std::size_t hookedSteps = 0, drawnFrames = 0, logLines = 0, failedLoads = 0, reloads = 0,
-                    folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0;
+                    folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0,
+                    badTextReports = 0;
     };
     const Reach& reach() const { return reach_; }
 
@@ -218,10 +219,14 @@ class Session {
         }
         std::string errors = take(err_);
         if (expected.loadFails) {
-            if (errors.find("failed to load") == std::string::npos)
-                return fail("errors", "expected a load failure report, got " + excerpt(errors));
-        } else if (!errors.empty()) {
-            return fail("errors", "unexpected diagnostics: " + excerpt(errors));
+            // The reads' reports come first, then the failure in the host's words.
+            if (!errors.starts_with(expected.errors) ||
+                errors.find("failed to load", expected.errors.size()) == std::string::npos) {
+                return fail("errors", "expected " + excerpt(expected.errors) +
+                                          " and a load failure report, got " + excerpt(errors));
+            }
+        } else if (errors != expected.errors) {
+            return fail("errors", firstDifference(expected.errors, errors));
         }
 
         if (auto failure = checkFiles(expected, index)) return failure;
@@ -240,6 +245,8 @@ class Session {
                                std::count(expected.console.begin(), expected.console.end(), '\n')) *
                            (op.kind != OpKind::Frame && op.kind != OpKind::Query);
         reach_.failedLoads += expected.loadFails;
+        reach_.badTextReports += static_cast<std::size_t>(
+            std::count(expected.errors.begin(), expected.errors.end(), '\n'));
         reach_.reloads += op.kind == OpKind::Load && model_.loaded() && !expected.lineFails;
         reach_.folderMissingSteps += model_.folder() != Folder::Present;
 
@@ -363,6 +370,7 @@ void runSeed(std::uint64_t seed, std::size_t steps) {
                       << " log lines, " << r.reloads << " reloads, " << r.failedLoads
                       << " failed loads, " << r.folderMissingSteps << " steps without the folder, "
                       << r.counterFileChoices << " counter files rewritten beside points, "
+                      << r.badTextReports << " bad texts reported, "
                       << "longest line drawn " << r.longestLineDrawn << " bytes\n";
             return;
         }
