@@ -13,48 +13,37 @@
 #include <string_view>
 #include <vector>
 
+#include "harness.h"
 #include "host.h"
 
 namespace bwkbench {
 
 namespace fs = std::filesystem;
 
-// A folder under the system's temporary folder, removed again when the
-// object goes. The plugin's files and the floor's files both live in it, so
-// both pay for the same file system.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// A host over a scratch root with the real plugin loaded and switched on,
-// printing off; its console and diagnostics go nowhere. Throws when the
-// plugin does not load.
+// A host over a scratch root under the system's temporary folder with the
+// real plugin loaded and switched on, printing off; its console and
+// diagnostics go nowhere. The plugin's files and the floor's files both live
+// in the scratch folder, so both pay for the same file system. Throws when
+// the plugin does not load.
 class BenchHost {
   public:
     BenchHost();
-    ~BenchHost();
-    hostsim::Host& host() { return *host_; }
+    hostsim::Host& host() { return rooted_.host(); }
     // Runs one console line; throws when it cannot run.
-    void run(std::string_view line);
-    fs::path outputFolder() const { return scratch_.path() / "data" / "Brawlkeeper"; }
-    fs::path streamFile(std::string_view name) const { return outputFolder() / name; }
+    void run(std::string_view line) { rooted_.run(line); }
+    fs::path outputFolder() const { return rooted_.outputFolder(); }
+    fs::path streamFile(std::string_view name) const { return rooted_.streamFile(name); }
 
   private:
-    ScratchDir scratch_;
-    std::unique_ptr<std::ostream> sink_;
-    std::unique_ptr<hostsim::Host> host_;
+    bwktest::TempDir scratch_;
+    bwktest::NullStream sink_;
+    bwktest::RootedHost rooted_;
 };
 
 // The whole content of a file; empty when it cannot be read.
-std::string readFile(const fs::path& file);
+inline std::string readFile(const fs::path& file) {
+    return bwktest::readFile(file).value_or("");
+}
 
 // The least a file rewrite can cost: open with truncation, one write, close.
 void posixRewrite(const char* path, std::string_view content);

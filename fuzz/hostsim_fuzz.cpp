@@ -16,11 +16,11 @@
 #include <filesystem>
 #include <optional>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include "console.h"
+#include "harness.h"
 #include "host.h"
 #include "script.h"
 
@@ -33,14 +33,7 @@ constexpr std::size_t kMaxLines = 256;
 // A picture is drawn for real; larger ones would make single inputs slow.
 constexpr int kMaxPictureSide = 256;
 
-class NullBuffer : public std::streambuf {
-  protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-NullBuffer nullBuffer;
-std::ostream sink(&nullBuffer);
+bwktest::NullStream sink;
 
 fs::path scratch, root, data, work;
 
@@ -104,13 +97,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     root = scratch / "root";
     data = root / "data";
     work = scratch / "work";
-    fs::create_directories(root / "plugins" / "settings");
-    fs::create_directories(data);
     fs::create_directories(work);
     std::atexit(removeScratch);
     // The host closes the library after every input; libFuzzer keeps reading
     // the library's coverage counters, so it must stay mapped.
-    if (dlopen(BWK_PLUGIN_PATH, RTLD_NOW | RTLD_NODELETE) == nullptr) std::abort();
+    if (dlopen(bwktest::pluginPath().c_str(), RTLD_NOW | RTLD_NODELETE) == nullptr) std::abort();
     return 0;
 }
 
@@ -129,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
     }
     {
-        hostsim::Host host({root, data, &sink, &sink, /*trace=*/true});
-        if (host.loadPlugin(BWK_PLUGIN_PATH)) {
+        bwktest::RootedHost host(root, sink, sink, /*trace=*/true);
+        if (host.loadPlugin()) {
             std::istringstream in(script);
-            hostsim::runScript(host, in, "fuzz", /*interactive=*/true);
+            hostsim::runScript(host.host(), in, "fuzz", /*interactive=*/true);
         }
     }
     emptyFolder(work);

@@ -1,9 +1,10 @@
 #include "output/clock_file.h"
 
-#include "output/stat_files.h"
+#include "output/output_folder.h"
 #include "output/text_file.h"
 #include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
+#include "score/decimal_text.h"
 
 namespace brawlkeeper {
 
@@ -13,10 +14,11 @@ std::string clockText(std::int32_t seconds) {
     std::int64_t minutes = magnitude / 60;
     std::int64_t rest = magnitude - 60 * minutes;
     std::string text = seconds < 0 ? "-" : "";
-    text += std::to_string(minutes);
+    // Both parts fit in 32 bits again: minutes are at most 35791394.
+    appendDecimal(text, static_cast<std::int32_t>(minutes));
     text += ':';
-    if (rest / 10 == 0) text += '0';
-    text += std::to_string(rest);
+    if (rest < 10) text += '0';
+    appendDecimal(text, static_cast<std::int32_t>(rest));
     return text;
 }
 

@@ -8,8 +8,6 @@
 
 namespace brawlkeeper {
 
-OverlayStyle overlayStyle;
-
 namespace {
 
 // Truncation toward zero. Values beyond the int range (a huge font size can
@@ -32,7 +30,7 @@ Block measureBlock(CanvasWrapper& canvas, const OverlayText& text, int first, Ve
     Block block;
     block.anchor = {truncToInt(static_cast<float>(size.X) * xLocation),
                     truncToInt(static_cast<float>(size.Y) * yLocation)};
-    for (int i = first; i < first + 4; ++i) {
+    for (int i = first; i < first + kLinesPerBox; ++i) {
         Vector2F measured = canvas.GetStringSize(text.lines[i], fontSize, fontSize);
         block.width = std::max(block.width, measured.X);
         block.height = std::max(block.height, measured.Y);
@@ -43,7 +41,8 @@ Block measureBlock(CanvasWrapper& canvas, const OverlayText& text, int first, Ve
 void fillBackground(CanvasWrapper& canvas, const Block& block, LinearColor color) {
     canvas.SetColor(color);
     canvas.SetPosition(block.anchor);
-    canvas.FillBox({truncToInt(block.width), truncToInt(block.height * 4.0f)});
+    canvas.FillBox(
+        {truncToInt(block.width), truncToInt(block.height * static_cast<float>(kLinesPerBox))});
 }
 
 // Every line steps down by the block's tallest line, added in float and
@@ -52,7 +51,7 @@ void drawLines(CanvasWrapper& canvas, const OverlayText& text, int first, const 
                LinearColor color, float fontSize) {
     canvas.SetColor(color);
     int y = block.anchor.Y;
-    for (int i = first; i < first + 4; ++i) {
+    for (int i = first; i < first + kLinesPerBox; ++i) {
         canvas.SetPosition({block.anchor.X, y});
         y = truncToInt(static_cast<float>(y) + block.height);
         canvas.DrawString(text.lines[i], fontSize, fontSize, false, false);
@@ -64,21 +63,21 @@ void drawLines(CanvasWrapper& canvas, const OverlayText& text, int first, const 
 void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlayStyle& style) {
     if (!style.enableOverlay) return;
     Vector2 size = canvas.GetSize();
-    Block blue = measureBlock(canvas, text, 0, size, style.blueXLocation, style.blueYLocation,
-                              style.fontSize);
-    Block orange = measureBlock(canvas, text, 4, size, style.orangeXLocation, style.orangeYLocation,
-                                style.fontSize);
+    Block blue = measureBlock(canvas, text, kBlueFirstLine, size, style.blueXLocation,
+                              style.blueYLocation, style.fontSize);
+    Block orange = measureBlock(canvas, text, kOrangeFirstLine, size, style.orangeXLocation,
+                                style.orangeYLocation, style.fontSize);
     // Both boxes go down before any text, so no box covers the other team's text.
     if (style.enableBg) {
         fillBackground(canvas, blue, style.blueColorBg);
         fillBackground(canvas, orange, style.orangeColorBg);
     }
-    drawLines(canvas, text, 0, blue, style.blueColor, style.fontSize);
-    drawLines(canvas, text, 4, orange, style.orangeColor, style.fontSize);
+    drawLines(canvas, text, kBlueFirstLine, blue, style.blueColor, style.fontSize);
+    drawLines(canvas, text, kOrangeFirstLine, orange, style.orangeColor, style.fontSize);
 }
 
 }  // namespace brawlkeeper
 
 void Brawlkeeper::renderOverlay(CanvasWrapper canvas) {
-    brawlkeeper::drawOverlay(canvas, brawlkeeper::overlayText, brawlkeeper::overlayStyle);
+    brawlkeeper::drawOverlay(canvas, brawlkeeper::overlayText(), brawlkeeper::overlayStyle());
 }

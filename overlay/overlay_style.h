@@ -1,6 +1,6 @@
 // The overlay settings the renderer reads on every frame, cached from their
 // console variables by the variables' handlers (and, for the floats and
-// colours, once at load).
+// colours, once at load). Only the setters below change the process-wide style.
 #pragma once
 
 #include "plugin/host.h"
@@ -21,6 +21,12 @@ struct OverlayStyle {
     LinearColor orangeColorBg{};
 };
 
-extern OverlayStyle overlayStyle;
+// Read-only view of the process-wide style.
+const OverlayStyle& overlayStyle();
+
+// Each replaces one field of the process-wide style; the next frame shows it.
+void setOverlayFlag(bool OverlayStyle::*field, bool value);
+void setOverlayFloat(float OverlayStyle::*field, float value);
+void setOverlayColor(LinearColor OverlayStyle::*field, LinearColor value);
 
 }  // namespace brawlkeeper

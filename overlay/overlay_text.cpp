@@ -4,9 +4,9 @@
 
 namespace brawlkeeper {
 
-OverlayText overlayText;
-
 namespace {
+
+OverlayText text;
 
 // Replaces a line in place, so that its buffer is reused from call to call.
 void composeLine(std::string& line, const std::string& label, std::int32_t value) {
@@ -14,29 +14,32 @@ void composeLine(std::string& line, const std::string& label, std::int32_t value
     appendDecimal(line, value);
 }
 
-void composeTeam(OverlayText& text, const ScoreTable& table, TeamIndex team, int first,
+void composeTeam(OverlayText& out, const ScoreTable& table, TeamIndex team, int first,
                  const std::string& title) {
-    text.lines[first].assign(title);
-    composeLine(text.lines[first + 1], text.demolitionsLabel,
-                table.at(team, StatKind::Demolitions));
-    composeLine(text.lines[first + 2], text.exterminationsLabel,
+    out.lines[first].assign(title);
+    composeLine(out.lines[first + 1], out.demolitionsLabel, table.at(team, StatKind::Demolitions));
+    composeLine(out.lines[first + 2], out.exterminationsLabel,
                 table.at(team, StatKind::Exterminations));
-    composeLine(text.lines[first + 3], text.pointsLabel, table.at(team, StatKind::Points));
+    composeLine(out.lines[first + 3], out.pointsLabel, table.at(team, StatKind::Points));
 }
 
 }  // namespace
 
-void composeOverlayLines(OverlayText& text, const ScoreTable& table) {
-    composeTeam(text, table, TeamIndex::Blue, 0, text.blueTeamLabel);
-    composeTeam(text, table, TeamIndex::Orange, 4, text.orangeTeamLabel);
+const OverlayText& overlayText() {
+    return text;
+}
+
+void composeOverlayLines(OverlayText& out, const ScoreTable& table) {
+    composeTeam(out, table, TeamIndex::Blue, kBlueFirstLine, out.blueTeamLabel);
+    composeTeam(out, table, TeamIndex::Orange, kOrangeFirstLine, out.orangeTeamLabel);
 }
 
 void updateOverlayLines() {
-    composeOverlayLines(overlayText, scoreTable);
+    composeOverlayLines(text, scoreTable());
 }
 
 void setOverlayLabel(std::string OverlayText::*label, std::string value) {
-    overlayText.*label = std::move(value);
+    text.*label = std::move(value);
     updateOverlayLines();
 }
 

@@ -24,10 +24,4 @@ inline void appendDecimal(std::string& out, std::int32_t value) {
     out.append(formatDecimal(buffer, value));
 }
 
-inline std::string decimalText(std::int32_t value) {
-    std::string text;
-    appendDecimal(text, value);
-    return text;
-}
-
 }  // namespace brawlkeeper

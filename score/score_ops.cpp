@@ -11,37 +11,48 @@ namespace {
 
 constexpr std::int32_t kMatchSeconds = 300;
 
+ScoreTable table;
+PointValues values;
+
 }  // namespace
 
+const ScoreTable& scoreTable() {
+    return table;
+}
+
+const PointValues& pointValues() {
+    return values;
+}
+
 void recordStat(StatKind kind, TeamIndex team) {
-    std::int32_t& counter = scoreTable.at(team, kind);
-    std::int32_t& points = scoreTable.at(team, StatKind::Points);
+    std::int32_t& counter = table.at(team, kind);
+    std::int32_t& points = table.at(team, StatKind::Points);
     counter = wrappingAdd(counter, 1);
-    points = wrappingAdd(points, pointValues[kind]);
+    points = wrappingAdd(points, values[kind]);
     writeStatFiles(kind, team);
 }
 
 void setStatCounter(TeamIndex team, StatKind kind, std::int32_t value) {
-    std::int32_t& counter = scoreTable.at(team, kind);
-    std::int32_t& points = scoreTable.at(team, StatKind::Points);
+    std::int32_t& counter = table.at(team, kind);
+    std::int32_t& points = table.at(team, StatKind::Points);
     std::int32_t delta = wrappingSub(value, counter);
     counter = value;
-    points = wrappingAdd(points, wrappingMul(delta, pointValues[kind]));
+    points = wrappingAdd(points, wrappingMul(delta, values[kind]));
     writeStatFiles(kind, team);
 }
 
 void setTeamPoints(TeamIndex team, std::int32_t value) {
-    scoreTable.at(team, StatKind::Points) = value;
+    table.at(team, StatKind::Points) = value;
     // Any counter kind would do: its file is rewritten with the value it already holds.
     writeStatFiles(StatKind::Demolitions, team);
 }
 
 void setPointValue(StatKind kind, std::int32_t value) {
-    pointValues[kind] = value;
+    values[kind] = value;
 }
 
 void resetStats() {
-    scoreTable = ScoreTable{};
+    table = ScoreTable{};
     for (StatKind kind : {StatKind::Demolitions, StatKind::Exterminations, StatKind::Goals}) {
         writeStatFiles(kind, TeamIndex::Blue);
         writeStatFiles(kind, TeamIndex::Orange);

@@ -5,9 +5,6 @@
 
 namespace brawlkeeper {
 
-ScoreTable scoreTable;
-PointValues pointValues;
-
 namespace {
 
 // Built once when the library is loaded; never changed.

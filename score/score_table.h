@@ -1,6 +1,7 @@
 // The score table of the two teams, the point values, and the map from the
-// game's stat-event names to counters. Only the score operations change
-// the table; the stream files and the overlay lines read it.
+// game's stat-event names to counters. The process-wide table and point
+// values belong to the score operations (score/score_ops.cpp), the only code
+// that can change them; everyone else reads them through the views below.
 #pragma once
 
 #include <array>
@@ -40,8 +41,9 @@ struct PointValues {
     std::int32_t operator[](StatKind kind) const { return values[static_cast<int>(kind)]; }
 };
 
-extern ScoreTable scoreTable;
-extern PointValues pointValues;
+// Read-only views of the process-wide table and point values.
+const ScoreTable& scoreTable();
+const PointValues& pointValues();
 
 // The counter an event name feeds: exact, case-sensitive match of the whole name.
 std::optional<StatKind> lookupEventKind(std::string_view eventName);

@@ -7,9 +7,11 @@
 
 namespace brawlkeeper {
 
-bool spectatorSkipNext = false;
-
 namespace {
+
+// Drops the next counted message while spectating. Kept across resets and
+// match starts: only a fresh load starts the alternation again.
+bool spectatorSkipNext = false;
 
 // True when the local player is on neither team and this message is the
 // second of a pair; flips the alternation while spectating.

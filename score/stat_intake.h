@@ -7,9 +7,6 @@
 
 namespace brawlkeeper {
 
-// Drops the next counted message while spectating; only the intake touches it.
-extern bool spectatorSkipNext;
-
 // The stat-ticker parameter block: three object addresses.
 struct StatTickerBlock {
     std::uintptr_t receiver;

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and plays the demo match through hostsim: the console,
-# the nine stream files, the settings page and the picture of the last frame.
+# Builds only what the demo needs (hostsim and the plugin, in build-demo/) and
+# plays the demo match through hostsim: the console, the nine stream files,
+# the settings page and the picture of the last frame.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build="$top/build-demo"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBWK_TESTS=OFF \
+  -DBWK_BENCH=OFF >/dev/null
+ninja -C "$build" -j"${BWK_JOBS:-2}" hostsim Brawlkeeper
 out="$top/demo-out"
 rm -rf "$out"
 mkdir -p "$out"
 cd "$out"
-"$top/build/hostsim" --root root --no-config "$top/examples/demo_match.txt"
+"$build/hostsim" --root root --no-config "$top/examples/demo_match.txt"
 echo
 echo "picture of the last frame: $out/overlay.png"

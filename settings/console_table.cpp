@@ -1,6 +1,8 @@
 #include "settings/console_table.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "overlay/overlay_style.h"
 #include "overlay/overlay_text.h"
@@ -13,28 +15,24 @@ namespace brawlkeeper {
 namespace {
 
 struct Bounds {
-    bool hasMin;
-    float min;
-    bool hasMax;
-    float max;
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
 };
-
-constexpr Bounds kNone{false, 0.0f, false, 0.0f};
-constexpr Bounds kFraction{true, 0.0f, true, 1.0f};
-constexpr Bounds kAtLeastZero{true, 0.0f, false, 0.0f};
 
 using Reaction = void (*)(Brawlkeeper&, const CVarWrapper&);
 
 struct ConsoleRow {
     const char* name;
     const char* defaultValue;  // or, when null, the current text of label
-    std::string OverlayText::*label;
+    std::string OverlayText::*label = nullptr;
     const char* description;
-    Bounds bounds;
-    bool save;
-    bool readAtLoad;  // the change reaction also runs once, right after registering
+    Bounds bounds = {};
+    bool save = true;
+    bool readAtLoad = false;  // the change reaction also runs once, right after registering
     Reaction onChange;
-    bool isCommand;
+    bool isCommand = false;
 };
 
 // Captureless reactions, one per kind of row.
@@ -42,17 +40,16 @@ template <StatKind kind>
 void pointValue(Brawlkeeper&, const CVarWrapper& v) {
     setPointValue(kind, v.getIntValue());
 }
-template <float OverlayStyle::*field>
-void styleFloat(Brawlkeeper&, const CVarWrapper& v) {
-    overlayStyle.*field = v.getFloatValue();
-}
-template <bool OverlayStyle::*field>
-void styleFlag(Brawlkeeper&, const CVarWrapper& v) {
-    overlayStyle.*field = v.getBoolValue();
-}
-template <LinearColor OverlayStyle::*field>
-void styleColor(Brawlkeeper&, const CVarWrapper& v) {
-    overlayStyle.*field = v.getColorValue();
+template <auto field>
+void style(Brawlkeeper&, const CVarWrapper& v) {
+    using Value = std::remove_reference_t<decltype(std::declval<OverlayStyle&>().*field)>;
+    if constexpr (std::is_same_v<Value, bool>) {
+        setOverlayFlag(field, v.getBoolValue());
+    } else if constexpr (std::is_same_v<Value, float>) {
+        setOverlayFloat(field, v.getFloatValue());
+    } else {
+        setOverlayColor(field, v.getColorValue());
+    }
 }
 template <TeamIndex team, StatKind kind>
 void counter(Brawlkeeper&, const CVarWrapper& v) {
@@ -62,9 +59,9 @@ template <TeamIndex team>
 void points(Brawlkeeper&, const CVarWrapper& v) {
     setTeamPoints(team, v.getIntValue());
 }
-template <std::string OverlayText::*label>
+template <std::string OverlayText::*member>
 void labelText(Brawlkeeper&, const CVarWrapper& v) {
-    setOverlayLabel(label, v.getStringValue());
+    setOverlayLabel(member, v.getStringValue());
 }
 void enable(Brawlkeeper& plugin, const CVarWrapper& v) {
     setEnabled(plugin, v);
@@ -73,44 +70,111 @@ void reset(Brawlkeeper& plugin, const CVarWrapper&) {
     plugin.resetStats();
 }
 
+// The row makers, one per kind of row. Every variable is searchable; what
+// differs between the kinds is the bounds, the save flag and the read at load.
+
+// A switch, saved; acts only when the host reports it.
+constexpr ConsoleRow flag(const char* name, const char* value, const char* about, Reaction react) {
+    return {.name = name, .defaultValue = value, .description = about, .onChange = react};
+}
+// A saved number, read once at load.
+constexpr ConsoleRow number(const char* name, const char* value, const char* about,
+                            Reaction react) {
+    return {.name = name,
+            .defaultValue = value,
+            .description = about,
+            .readAtLoad = true,
+            .onChange = react};
+}
+// A place on the screen as a fraction of its size: a number between 0 and 1.
+constexpr ConsoleRow location(const char* name, const char* value, const char* about,
+                              Reaction react) {
+    ConsoleRow row = number(name, value, about, react);
+    row.bounds = {.hasMin = true, .min = 0.0f, .hasMax = true, .max = 1.0f};
+    return row;
+}
+// A colour text, saved, read once at load.
+constexpr ConsoleRow colour(const char* name, const char* value, const char* about,
+                            Reaction react) {
+    return number(name, value, about, react);
+}
+// A correction of one cell of the table: from "0", never below it, not saved.
+constexpr ConsoleRow correction(const char* name, const char* about, Reaction react) {
+    return {.name = name,
+            .defaultValue = "0",
+            .description = about,
+            .bounds = {.hasMin = true, .min = 0.0f},
+            .save = false,
+            .onChange = react};
+}
+// An overlay label, saved; its default is the label's text when it is registered.
+template <std::string OverlayText::*member>
+constexpr ConsoleRow label(const char* name, const char* about) {
+    return {.name = name,
+            .defaultValue = nullptr,
+            .label = member,
+            .description = about,
+            .onChange = labelText<member>};
+}
+// The one command.
+constexpr ConsoleRow command(const char* name, const char* about, Reaction react) {
+    return {.name = name,
+            .defaultValue = nullptr,
+            .description = about,
+            .save = false,
+            .onChange = react,
+            .isCommand = true};
+}
+
 using K = StatKind;
 using T = TeamIndex;
 using S = OverlayStyle;
 using L = OverlayText;
 
-// clang-format off
 const ConsoleRow kRows[] = {
-    {"bwk_enable", "0", nullptr, "enables brawlkeeper scoreboard", kNone, true, false, enable, false},
-    {"bwk_enable_overlay", "1", nullptr, "enables brawlkeeper in-game overlay", kNone, true, false, styleFlag<&S::enableOverlay>, false},
-    {"bwk_enable_bg", "0", nullptr, "enables brawlkeeper background", kNone, true, false, styleFlag<&S::enableBg>, false},
-    {"bwk_demolition_value", "1", nullptr, "set demolition point value", kNone, true, true, pointValue<K::Demolitions>, false},
-    {"bwk_extermination_value", "3", nullptr, "set extermination point value", kNone, true, true, pointValue<K::Exterminations>, false},
-    {"bwk_goal_value", "5", nullptr, "set goal point value", kNone, true, true, pointValue<K::Goals>, false},
-    {"bwk_font_size", "2.0", nullptr, "set font size", kNone, true, true, styleFloat<&S::fontSize>, false},
-    {"bwk_blue_x_location", "0.86", nullptr, "set location of blue scoreboard X in % of screen", kFraction, true, true, styleFloat<&S::blueXLocation>, false},
-    {"bwk_blue_y_location", "0.0", nullptr, "set location of blue scoreboard Y in % of screen", kFraction, true, true, styleFloat<&S::blueYLocation>, false},
-    {"bwk_orange_x_location", "0.86", nullptr, "set location of orange scoreboard X in % of screen", kFraction, true, true, styleFloat<&S::orangeXLocation>, false},
-    {"bwk_orange_y_location", "0.12", nullptr, "set location of orange scoreboard Y in % of screen", kFraction, true, true, styleFloat<&S::orangeYLocation>, false},
-    {"bwk_blue_color", "#00b5ff", nullptr, "color of blue overlay", kNone, true, true, styleColor<&S::blueColor>, false},
-    {"bwk_blue_color_bg", "#0000008C", nullptr, "color of blue overlay bakcground", kNone, true, true, styleColor<&S::blueColorBg>, false},
-    {"bwk_orange_color", "#ff6200", nullptr, "color of orange overlay", kNone, true, true, styleColor<&S::orangeColor>, false},
-    {"bwk_orange_color_bg", "#0000008C", nullptr, "color of orange overlay bakcground", kNone, true, true, styleColor<&S::orangeColorBg>, false},
-    {"bwk_reset", nullptr, nullptr, "Resets all stats", kNone, false, false, reset, true},
-    {"bwk_orange_set_demos", "0", nullptr, "set orange team demos", kAtLeastZero, false, false, counter<T::Orange, K::Demolitions>, false},
-    {"bwk_orange_set_exterms", "0", nullptr, "set orange team exterms", kAtLeastZero, false, false, counter<T::Orange, K::Exterminations>, false},
-    {"bwk_orange_set_goals", "0", nullptr, "set orange team goals", kAtLeastZero, false, false, counter<T::Orange, K::Goals>, false},
-    {"bwk_orange_set_points", "0", nullptr, "set orange team points", kAtLeastZero, false, false, points<T::Orange>, false},
-    {"bwk_blue_set_demos", "0", nullptr, "set blue team demos", kAtLeastZero, false, false, counter<T::Blue, K::Demolitions>, false},
-    {"bwk_blue_set_exterms", "0", nullptr, "set blue team exterms", kAtLeastZero, false, false, counter<T::Blue, K::Exterminations>, false},
-    {"bwk_blue_set_goals", "0", nullptr, "set blue team goals", kAtLeastZero, false, false, counter<T::Blue, K::Goals>, false},
-    {"bwk_blue_set_points", "0", nullptr, "set blue team points", kAtLeastZero, false, false, points<T::Blue>, false},
-    {"bwk_set_render_blue_team", nullptr, &L::blueTeamLabel, "set blue team render string, default Blue Team", kNone, true, false, labelText<&L::blueTeamLabel>, false},
-    {"bwk_set_render_demolitions", nullptr, &L::demolitionsLabel, "set demolition render string, default Demolitons: ", kNone, true, false, labelText<&L::demolitionsLabel>, false},
-    {"bwk_set_render_exterminations", nullptr, &L::exterminationsLabel, "set extermination render string, default Exterminations: ", kNone, true, false, labelText<&L::exterminationsLabel>, false},
-    {"bwk_set_render_points", nullptr, &L::pointsLabel, "set points render string, default Points: ", kNone, true, false, labelText<&L::pointsLabel>, false},
-    {"bwk_set_render_orange_team", nullptr, &L::orangeTeamLabel, "set orange team render string", kNone, true, false, labelText<&L::orangeTeamLabel>, false},
+    flag("bwk_enable", "0", "enables brawlkeeper scoreboard", enable),
+    flag("bwk_enable_overlay", "1", "enables brawlkeeper in-game overlay",
+         style<&S::enableOverlay>),
+    flag("bwk_enable_bg", "0", "enables brawlkeeper background", style<&S::enableBg>),
+    number("bwk_demolition_value", "1", "set demolition point value", pointValue<K::Demolitions>),
+    number("bwk_extermination_value", "3", "set extermination point value",
+           pointValue<K::Exterminations>),
+    number("bwk_goal_value", "5", "set goal point value", pointValue<K::Goals>),
+    number("bwk_font_size", "2.0", "set font size", style<&S::fontSize>),
+    location("bwk_blue_x_location", "0.86", "set location of blue scoreboard X in % of screen",
+             style<&S::blueXLocation>),
+    location("bwk_blue_y_location", "0.0", "set location of blue scoreboard Y in % of screen",
+             style<&S::blueYLocation>),
+    location("bwk_orange_x_location", "0.86", "set location of orange scoreboard X in % of screen",
+             style<&S::orangeXLocation>),
+    location("bwk_orange_y_location", "0.12", "set location of orange scoreboard Y in % of screen",
+             style<&S::orangeYLocation>),
+    colour("bwk_blue_color", "#00b5ff", "color of blue overlay", style<&S::blueColor>),
+    colour("bwk_blue_color_bg", "#0000008C", "color of blue overlay bakcground",
+           style<&S::blueColorBg>),
+    colour("bwk_orange_color", "#ff6200", "color of orange overlay", style<&S::orangeColor>),
+    colour("bwk_orange_color_bg", "#0000008C", "color of orange overlay bakcground",
+           style<&S::orangeColorBg>),
+    command("bwk_reset", "Resets all stats", reset),
+    correction("bwk_orange_set_demos", "set orange team demos", counter<T::Orange, K::Demolitions>),
+    correction("bwk_orange_set_exterms", "set orange team exterms",
+               counter<T::Orange, K::Exterminations>),
+    correction("bwk_orange_set_goals", "set orange team goals", counter<T::Orange, K::Goals>),
+    correction("bwk_orange_set_points", "set orange team points", points<T::Orange>),
+    correction("bwk_blue_set_demos", "set blue team demos", counter<T::Blue, K::Demolitions>),
+    correction("bwk_blue_set_exterms", "set blue team exterms",
+               counter<T::Blue, K::Exterminations>),
+    correction("bwk_blue_set_goals", "set blue team goals", counter<T::Blue, K::Goals>),
+    correction("bwk_blue_set_points", "set blue team points", points<T::Blue>),
+    label<&L::blueTeamLabel>("bwk_set_render_blue_team",
+                             "set blue team render string, default Blue Team"),
+    label<&L::demolitionsLabel>("bwk_set_render_demolitions",
+                                "set demolition render string, default Demolitons: "),
+    label<&L::exterminationsLabel>("bwk_set_render_exterminations",
+                                   "set extermination render string, default Exterminations: "),
+    label<&L::pointsLabel>("bwk_set_render_points", "set points render string, default Points: "),
+    label<&L::orangeTeamLabel>("bwk_set_render_orange_team", "set orange team render string"),
 };
-// clang-format on
 
 }  // namespace
 
@@ -125,7 +189,7 @@ void registerConsoleEntries(Brawlkeeper& plugin) {
                 row.description, 0);
             continue;
         }
-        std::string defaultValue = row.label ? overlayText.*row.label : row.defaultValue;
+        std::string defaultValue = row.label ? overlayText().*row.label : row.defaultValue;
         CVarWrapper variable =
             console.registerCvar(row.name, defaultValue, row.description, true, row.bounds.hasMin,
                                  row.bounds.min, row.bounds.hasMax, row.bounds.max, row.save);

@@ -4,14 +4,15 @@
 //
 // Exit status: 2 when a script line cannot run, else 1 when the plugin failed
 // to load, else 0.
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
-#include "host.h"
 #include "platform.h"
 #include "saved_config.h"
 #include "script.h"
+#include "sim_host.h"
+#include "text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
                 std::cerr << "hostsim: " << arg << " needs a value\n" << kUsage;
                 return 2;
             }
+            if (given->empty()) {
+                std::cerr << "hostsim: " << arg
+                          << " needs a file or folder name, not an empty one\n"
+                          << kUsage;
+                return 2;
+            }
             (arg == "--plugin" ? plugin : arg == "--root" ? root : data.emplace()) = *given;
         } else if (arg == "--trace") {
             trace = true;
@@ -60,39 +67,43 @@ int main(int argc, char** argv) {
         }
     }
     if (plugin.empty()) plugin = hostsim::defaultPlugin(argv[0]);
+    // A bare name is a file here, as for every other path; the loader would
+    // otherwise look it up along the library search path. "./", not ".", so
+    // that messages name it the same way on every platform.
+    if (!plugin.has_parent_path()) plugin = fs::path("./") / plugin;
 
-    std::error_code error;
-    for (const fs::path& folder : {root, root / "plugins" / "settings", root / "data"}) {
-        fs::create_directories(folder, error);
-        if (error) {
-            std::cerr << "hostsim: cannot create " << folder.string() << ": " << error.message()
-                      << "\n";
+    // Every script is read before anything runs, so that a bad name costs nothing.
+    if (scripts.empty()) scripts.push_back("-");
+    std::vector<std::string> texts(scripts.size());
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        if (scripts[i] == "-") continue;
+        if (auto reason = hostsim::readWholeFile(scripts[i], &texts[i])) {
+            std::cerr << "hostsim: cannot read " << scripts[i] << ": " << *reason << "\n";
             return 2;
         }
     }
 
-    hostsim::Host host({root, data.value_or(root / "data"), &std::cout, &std::cerr, trace});
+    std::unique_ptr<hostsim::Host> made;
+    try {
+        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace});
+    } catch (const fs::filesystem_error& error) {
+        std::cerr << "hostsim: cannot create " << error.path1().string() << ": "
+                  << error.code().message() << "\n";
+        return 2;
+    }
+    hostsim::Host& host = *made;
     if (host.loadPlugin(plugin) && useConfig) hostsim::runSavedConfig(host);
 
-    if (scripts.empty()) scripts.push_back("-");
     bool failed = false;
-    for (const std::string& script : scripts) {
+    for (std::size_t i = 0; i < scripts.size() && !failed; ++i) {
         hostsim::ScriptEnd end;
-        if (script == "-") {
+        if (scripts[i] == "-") {
             end = hostsim::runScript(host, std::cin, "-", hostsim::standardInputIsTerminal());
         } else {
-            std::ifstream in(script);
-            if (!in) {
-                std::cerr << "hostsim: cannot read script " << script << "\n";
-                failed = true;
-                break;
-            }
-            end = hostsim::runScript(host, in, script, false);
+            std::istringstream in(texts[i]);
+            end = hostsim::runScript(host, in, scripts[i], false);
         }
-        if (end == hostsim::ScriptEnd::Failed) {
-            failed = true;
-            break;
-        }
+        failed = end == hostsim::ScriptEnd::Failed;
     }
 
     if (useConfig) hostsim::writeSavedConfig(host);

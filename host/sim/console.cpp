@@ -4,6 +4,7 @@
 #include "console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "cvar_values.h"
@@ -15,14 +16,6 @@ namespace {
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-
-// Counts a plugin callback in progress, so the host can refuse to unload
-// a plugin from inside its own code.
-struct InPluginCall {
-    explicit InPluginCall(int& depth) : depth(depth) { ++depth; }
-    ~InPluginCall() { --depth; }
-    int& depth;
-};
 
 }  // namespace
 
@@ -86,20 +79,35 @@ CVarRecord* Console::findVariable(std::string_view name) {
 }
 
 void Console::setVariable(CVarRecord& variable, std::string text) {
-    // Clamping what the float getter reads keeps every typed reading in bounds.
-    float number = readFloat(text);
-    if (variable.hasMin && number < variable.min) {
+    // A text is checked by both of its readings, so that neither typed getter
+    // can see a value outside the bounds; the float reading wins when they
+    // point to different bounds. The int reading is held to the bounds' own
+    // int readings, so that a bound that is not whole still stands.
+    double number = readBoundedNumber(text);
+    double whole = readInt(text);
+    auto below = [&](double x, double min) { return variable.hasMin && x < min; };
+    auto above = [&](double x, double max) { return variable.hasMax && x > max; };
+    double wholeMin = std::trunc(variable.min), wholeMax = std::trunc(variable.max);
+    if (below(number, variable.min) || (!above(number, variable.max) && below(whole, wholeMin))) {
         text = formatFloat(variable.min);
-    } else if (variable.hasMax && number > variable.max) {
+    } else if (above(number, variable.max) || above(whole, wholeMax)) {
         text = formatFloat(variable.max);
     }
+    variable.badTextReported = false;
     std::string previous = std::exchange(variable.value, std::move(text));
     // A handler may attach further handlers; those run from the next set on.
     auto handlers = variable.handlers;
     for (auto& handler : handlers) {
-        InPluginCall call(pluginCallDepth_);
+        PluginCall call(pluginCalls_);
         handler.run(previous, CVarWrapper(&variable, handler.owner));
     }
+}
+
+void Console::reportBadText(CVarRecord& variable, const char* expected, const std::string& readAs) {
+    if (variable.badTextReported) return;
+    variable.badTextReported = true;
+    err_ << "hostsim: " << variable.name << ": \"" << variable.value << "\" is not " << expected
+         << "; read as " << readAs << '\n';
 }
 
 void Console::addHandler(CVarRecord& variable, PluginContext* owner,
@@ -141,7 +149,7 @@ std::optional<std::string> Console::execute(std::string_view line) {
         if (command->second.host) return command->second.host(*words);
         // Copied, so that a command may replace commands while it runs.
         PluginCommand run = command->second.plugin;
-        InPluginCall call(pluginCallDepth_);
+        PluginCall call(pluginCalls_);
         run(*words);
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cvar_wrapper.h"
+#include "plugin_call.h"
 
 namespace hostsim {
 
@@ -40,6 +41,8 @@ struct CVarRecord : CVarRegistration {
 
     std::string value;
     std::vector<Handler> handlers;
+    // A typed read of bad text is reported once per set.
+    bool badTextReported = false;
 };
 
 // A host command reports a bad line by returning what is wrong.
@@ -62,14 +65,17 @@ std::string quoteWord(std::string_view value);
 
 class Console {
   public:
-    Console(std::ostream& out, std::ostream& err, int& pluginCallDepth)
-        : out_(out), err_(err), pluginCallDepth_(pluginCallDepth) {}
+    Console(std::ostream& out, std::ostream& err, PluginCalls& pluginCalls)
+        : out_(out), err_(err), pluginCalls_(pluginCalls) {}
 
     // A new variable starts at its default; an existing one keeps its value.
     CVarRecord& registerVariable(CVarRegistration registration);
     CVarRecord* findVariable(std::string_view name);
     // Applies the bounds, stores the text, then runs every handler in order.
     void setVariable(CVarRecord& variable, std::string text);
+    // "hostsim: <name>: "<text>" is not <expected>; read as <readAs>" on the
+    // error stream, the first time since the variable was last set.
+    void reportBadText(CVarRecord& variable, const char* expected, const std::string& readAs);
     void addHandler(CVarRecord& variable, PluginContext* owner,
                     std::function<void(std::string, CVarWrapper)> handler);
 
@@ -95,7 +101,7 @@ class Console {
   private:
     std::ostream& out_;
     std::ostream& err_;
-    int& pluginCallDepth_;
+    PluginCalls& pluginCalls_;
     std::map<std::string, CVarRecord, std::less<>> variables_;
     std::vector<CVarRecord*> order_;
     std::vector<std::string> registrations_;

@@ -47,7 +47,18 @@ int readInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-float readFloat(std::string_view text) {
+namespace {
+
+// The leading decimal number of a text, as the float getter sees it.
+struct DecimalScan {
+    bool hasDigits = false;
+    std::size_t end = 0;  // one past the number
+    float value = 0.0f;   // 0 when it is not finite as a float
+    int overflow = 0;     // +1 or -1 when its magnitude is beyond the float range
+};
+
+DecimalScan scanDecimal(std::string_view text) {
+    DecimalScan scan;
     std::size_t start = skipBlanks(text);
     std::size_t i = start;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -58,7 +69,7 @@ float readFloat(std::string_view text) {
         ++i;
         while (i < text.size() && isDigit(text[i])) ++i, ++digits;
     }
-    if (digits == 0) return 0.0f;
+    if (digits == 0) return scan;
     // An exponent counts only when it has digits of its own.
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t e = i + 1;
@@ -68,12 +79,49 @@ float readFloat(std::string_view text) {
             i = e;
         }
     }
+    scan.hasDigits = true;
+    scan.end = i;
+    bool negative = text[start] == '-';
     float value = 0.0f;
     auto [end, error] = std::from_chars(text.data() + mantissaStart, text.data() + i, value,
                                         std::chars_format::general);
     (void)end;
-    if (error != std::errc() || !std::isfinite(value)) return 0.0f;
-    return text[start] == '-' ? -value : value;
+    if (error == std::errc::result_out_of_range) {
+        // Out of range either way: too small reads as 0, too large as nothing finite.
+        std::string digitsOnly(text.substr(mantissaStart, i - mantissaStart));
+        if (std::isinf(std::strtof(digitsOnly.c_str(), nullptr))) scan.overflow = negative ? -1 : 1;
+        return scan;
+    }
+    if (error != std::errc() || !std::isfinite(value)) return scan;
+    scan.value = negative ? -value : value;
+    return scan;
+}
+
+}  // namespace
+
+float readFloat(std::string_view text) {
+    return scanDecimal(text).value;
+}
+
+double readBoundedNumber(std::string_view text) {
+    DecimalScan scan = scanDecimal(text);
+    if (scan.overflow != 0) return scan.overflow * HUGE_VAL;
+    return scan.value;
+}
+
+bool isCleanInt(std::string_view text) {
+    std::size_t i = skipBlanks(text);
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return false;
+    }
+    return true;
+}
+
+bool isCleanFloat(std::string_view text) {
+    DecimalScan scan = scanDecimal(text);
+    return scan.hasDigits && scan.end == text.size() && scan.overflow == 0;
 }
 
 bool readBool(std::string_view text) {
@@ -81,15 +129,26 @@ bool readBool(std::string_view text) {
 }
 
 LinearColor readColor(std::string_view text) {
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return {};
+    if (!isCleanColor(text)) return {};
     float channels[4] = {0, 0, 0, 255};
     for (std::size_t c = 0; c * 2 + 1 < text.size(); ++c) {
-        int high = hexDigit(text[1 + c * 2]);
-        int low = hexDigit(text[2 + c * 2]);
-        if (high < 0 || low < 0) return {};
-        channels[c] = static_cast<float>(high * 16 + low);
+        channels[c] =
+            static_cast<float>(hexDigit(text[1 + c * 2]) * 16 + hexDigit(text[2 + c * 2]));
     }
     return {channels[0], channels[1], channels[2], channels[3]};
+}
+
+bool isCleanColor(std::string_view text) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (hexDigit(text[i]) < 0) return false;
+    }
+    return true;
+}
+
+std::string formatColor(const LinearColor& colour) {
+    return formatFloat(colour.R) + ' ' + formatFloat(colour.G) + ' ' + formatFloat(colour.B) + ' ' +
+           formatFloat(colour.A);
 }
 
 std::string formatFloat(float value) {

@@ -34,12 +34,12 @@ void GameEvents::dropOwner(PluginContext* owner) {
 void GameEvents::callFunction(const std::string& functionName, std::uintptr_t caller,
                               void* params) {
     if (auto found = hooks_.find(functionName); found != hooks_.end()) {
-        found->second.runAll(pluginCallDepth_, caller, params, functionName);
+        found->second.runAll(pluginCalls_, caller, params, functionName);
     }
 }
 
 void GameEvents::drawFrame(Canvas& canvas) {
-    drawables_.runAll(pluginCallDepth_, CanvasWrapper(&canvas));
+    drawables_.runAll(pluginCalls_, CanvasWrapper(&canvas));
 }
 
 std::size_t GameEvents::hookCount(std::string_view functionName) const {

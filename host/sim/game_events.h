@@ -15,7 +15,7 @@ class Canvas;
 
 class GameEvents {
   public:
-    explicit GameEvents(int& pluginCallDepth) : pluginCallDepth_(pluginCallDepth) {}
+    explicit GameEvents(PluginCalls& pluginCalls) : pluginCalls_(pluginCalls) {}
 
     using Hooks = OwnedCallbacks<std::uintptr_t, void*, std::string>;
 
@@ -35,7 +35,7 @@ class GameEvents {
     std::size_t drawableCount() const { return drawables_.size(); }
 
   private:
-    int& pluginCallDepth_;
+    PluginCalls& pluginCalls_;
     std::map<std::string, Hooks, std::less<>> hooks_;
     OwnedCallbacks<CanvasWrapper> drawables_;
 };

@@ -1,6 +1,7 @@
 // [x] loading a plugin library by path, its exports record, getPlugin, onLoad
 // [x] unloading: onUnload, then every hook, drawable, handler and command of
 //     the plugin, the host's reference, deleteMe, and the library itself
+// [x] cl_settings_refreshplugins
 // [ ] plugin folders, hot reload on file change, plugin settings persistence
 #include "host.h"
 
@@ -20,11 +21,26 @@ struct Host::LoadedPlugin {
     std::shared_ptr<BakkesModPlugin> plugin;
 };
 
+namespace {
+
+HostOptions withStreams(HostOptions options) {
+    if (options.out == nullptr) options.out = &std::cout;
+    if (options.err == nullptr) options.err = &std::cerr;
+    return options;
+}
+
+}  // namespace
+
 Host::Host(HostOptions options)
-    : options_(std::move(options)),
-      console_(*options_.out, *options_.err, pluginCallDepth_),
-      events_(pluginCallDepth_) {
-    registerHostCommands();
+    : options_(withStreams(std::move(options))),
+      console_(*options_.out, *options_.err, pluginCalls_),
+      events_(pluginCalls_) {
+    console_.addHostCommand("cl_settings_refreshplugins",
+                            [this](const std::vector<std::string>&) -> std::optional<std::string> {
+                                settingsPages_.refresh(options_.rootFolder / "plugins" / "settings",
+                                                       err());
+                                return std::nullopt;
+                            });
 }
 
 Host::~Host() {
@@ -70,15 +86,14 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     LoadedPlugin& plugin = *loaded;
     plugins_.push_back(std::move(loaded));
     std::string failure;
-    ++pluginCallDepth_;
     try {
+        PluginCall call(pluginCalls_);
         plugin.plugin->onLoad();
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
         failure = "an exception that is not a std::exception";
     }
-    --pluginCallDepth_;
     if (failure.empty()) return true;
 
     err() << "hostsim: plugin " << plugin.context.className << " failed to load: " << failure
@@ -98,9 +113,8 @@ void Host::unloadPlugins() {
 
 void Host::unload(LoadedPlugin& plugin, bool callOnUnload) {
     if (callOnUnload) {
-        ++pluginCallDepth_;
+        PluginCall call(pluginCalls_);
         plugin.plugin->onUnload();
-        --pluginCallDepth_;
     }
     // Nothing of the plugin may run, or even be destroyed, once its code is gone.
     events_.dropOwner(&plugin.context);

@@ -1,8 +1,10 @@
 // The simulated host: console, game world, hooks and drawables, folders,
-// the plugin loader, and the host's own sim_ commands.
+// settings pages and the plugin loader. It knows no canvas and no sim_
+// command; hostsim adds those on top.
 #pragma once
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "console.h"
 #include "game_events.h"
 #include "game_world.h"
+#include "plugin_call.h"
 #include "settings_pages.h"
 
 namespace hostsim {
@@ -18,9 +21,8 @@ namespace hostsim {
 struct HostOptions {
     std::filesystem::path rootFolder;  // what GetBakkesModPath answers
     std::filesystem::path dataFolder;  // what GetDataFolder answers
-    std::ostream* out = nullptr;       // the console
-    std::ostream* err = nullptr;       // diagnostics
-    bool trace = false;                // print every canvas call of every frame
+    std::ostream* out = &std::cout;    // the console; null means std::cout
+    std::ostream* err = &std::cerr;    // diagnostics; null means std::cerr
 };
 
 class Host {
@@ -50,7 +52,7 @@ class Host {
     // True once any load failed.
     bool loadFailed() const { return loadFailed_; }
     // True while plugin code is running on the host's stack.
-    bool inPluginCall() const { return pluginCallDepth_ > 0; }
+    bool inPluginCall() const { return pluginCalls_.running(); }
 
     // Runs the post hooks of a game function.
     void callGameFunction(const std::string& functionName, std::uintptr_t caller = 0,
@@ -58,11 +60,10 @@ class Host {
 
   private:
     struct LoadedPlugin;
-    void registerHostCommands();
     void unload(LoadedPlugin& plugin, bool callOnUnload);
 
     HostOptions options_;
-    int pluginCallDepth_ = 0;
+    PluginCalls pluginCalls_;
     Console console_;
     GameWorld world_;
     GameEvents events_;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <list>
 
+#include "plugin_call.h"
+
 namespace hostsim {
 
 struct PluginContext;
@@ -25,17 +27,14 @@ class OwnedCallbacks {
     }
 
     template <typename... CallArgs>
-    void runAll(int& pluginCallDepth, CallArgs&&... args) {
-        ++running_;
-        ++pluginCallDepth;
+    void runAll(PluginCalls& pluginCalls, CallArgs&&... args) {
+        Run run(*this);
+        PluginCall call(pluginCalls);
         std::size_t count = entries_.size();
         auto entry = entries_.begin();
         for (std::size_t i = 0; i < count; ++i, ++entry) {
             if (!entry->removed) entry->run(args...);
         }
-        --pluginCallDepth;
-        --running_;
-        compact();
     }
 
     std::size_t size() const {
@@ -50,6 +49,19 @@ class OwnedCallbacks {
         PluginContext* owner;
         std::function<void(Args...)> run;
         bool removed;
+    };
+
+    // A run in progress; the last one to end destroys what was removed meanwhile,
+    // also when a callback throws.
+    struct Run {
+        explicit Run(OwnedCallbacks& list) : list(list) { ++list.running_; }
+        ~Run() {
+            --list.running_;
+            list.compact();
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+        OwnedCallbacks& list;
     };
 
     void compact() {

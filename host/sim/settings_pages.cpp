@@ -1,5 +1,6 @@
 // [x] pages from every ROOT/plugins/settings/*.set, in file-name order
 // [x] buttons, checkboxes, float sliders, colours, texts, separators, same-line
+// [x] a page that cannot be read reported with the reason, the others built
 // [x] a bad row reported with its file and line and skipped, the page kept
 // [ ] other row codes (integer sliders, combo boxes, text inputs, labels)
 // [ ] drawing the controls; sim_settings prints what they would show
@@ -7,12 +8,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "console.h"
 #include "cvar_values.h"
+#include "text_file.h"
 
 namespace hostsim {
 namespace {
@@ -130,11 +132,12 @@ std::optional<SettingsRow> parseRow(std::string_view line, std::string* what) {
 
 void readPage(const std::filesystem::path& file, std::ostream& err,
               std::vector<SettingsPage>& pages) {
-    std::ifstream in(file);
-    if (!in) {
-        err << "hostsim: " << file.string() << ": cannot read\n";
+    std::string content;
+    if (auto reason = readWholeFile(file, &content)) {
+        err << "hostsim: cannot read " << file.string() << ": " << *reason << '\n';
         return;
     }
+    std::istringstream in(content);
     SettingsPage page;
     page.file = file;
     std::string line;
@@ -215,10 +218,8 @@ void SettingsPages::refresh(const std::filesystem::path& folder, std::ostream& e
     std::vector<std::filesystem::path> files;
     for (auto it = std::filesystem::directory_iterator(folder, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        std::error_code kind;
-        if (it->path().extension() == ".set" && it->is_regular_file(kind)) {
-            files.push_back(it->path());
-        }
+        // A folder or a dead link in a page's place is reported, not passed over.
+        if (it->path().extension() == ".set") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });

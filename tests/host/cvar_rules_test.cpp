@@ -90,6 +90,31 @@ TEST(CVarGetters, ColorReadsHashHexAnyCaseElseAllZero) {
     }
 }
 
+TEST(CVarGetters, CleanTextIsTheWholeTextInTheGettersForm) {
+    struct Case {
+        const char* text;
+        bool cleanInt, cleanFloat, cleanColor;
+    } cases[] = {
+        {"42", true, true, false},           {"  -7", true, true, false},
+        {"+0", true, true, false},           {"99999999999", true, true, false},
+        {"3.9", false, true, false},         {".5", false, true, false},
+        {"5.", false, true, false},          {"-1.5e-3", false, true, false},
+        {"1e-60", false, true, false},       {"1e39", false, false, false},
+        {"1e999", false, false, false},      {"1e", false, false, false},
+        {"4 ", false, false, false},         {"", false, false, false},
+        {"-", false, false, false},          {"true", false, false, false},
+        {"inf", false, false, false},        {"0x10", false, false, false},
+        {"#00b5ff", false, false, true},     {"#0000008C", false, false, true},
+        {"#f00", false, false, false},       {"#00b5fg", false, false, false},
+        {"#00b5ff8C ", false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hostsim::isCleanInt(c.text), c.cleanInt) << '"' << c.text << '"';
+        EXPECT_EQ(hostsim::isCleanFloat(c.text), c.cleanFloat) << '"' << c.text << '"';
+        EXPECT_EQ(hostsim::isCleanColor(c.text), c.cleanColor) << '"' << c.text << '"';
+    }
+}
+
 TEST(CVarGetters, FloatsFormatShortest) {
     EXPECT_EQ(hostsim::formatFloat(2.0f), "2");
     EXPECT_EQ(hostsim::formatFloat(0.86f), "0.86");
@@ -100,7 +125,7 @@ TEST(CVarGetters, FloatsFormatShortest) {
 class ConsoleVariables : public ::testing::Test {
   protected:
     std::ostringstream out, err;
-    hostsim::Host host{{"root", "data", &out, &err, false}};
+    hostsim::Host host{{"root", "data", &out, &err}};
     hostsim::PluginContext context{&host, "Probe"};
     CVarManagerWrapper manager{&context};
 
@@ -112,13 +137,33 @@ class ConsoleVariables : public ::testing::Test {
 TEST_F(ConsoleVariables, BoundsClampEverySetToTheBound) {
     manager.registerCvar("probe_fraction", "0.5", "", true, true, 0.0f, true, 1.0f, false);
     manager.registerCvar("probe_count", "0", "", true, true, 0.0f, false, 0.0f, false);
+    manager.registerCvar("probe_negative", "-60", "", true, true, -100.0f, true, -50.0f, false);
+    manager.registerCvar("probe_half", "1", "", true, true, 0.5f, true, 2.0f, false);
     struct Case {
         const char* line;
         const char* stored;
     } cases[] = {
-        {"probe_fraction 1.5", "1"},     {"probe_fraction -0.25", "0"},
-        {"probe_fraction 0.25", "0.25"}, {"probe_fraction abc", "abc"},
-        {"probe_count -3", "0"},         {"probe_count 1e9", "1e9"},
+        {"probe_fraction 1.5", "1"},
+        {"probe_fraction -0.25", "0"},
+        {"probe_fraction 0.25", "0.25"},
+        {"probe_fraction abc", "abc"},
+        {"probe_count -3", "0"},
+        {"probe_count 1e9", "1e9"},
+        {"probe_count -1e999", "0"},
+        {"probe_count -1e-60", "0"},
+        {"probe_count 1e999", "1e999"},
+        {"probe_fraction 1e999", "1"},
+        {"probe_fraction 0.3x", "0.3x"},
+        {"probe_fraction 3e-1", "1"},
+        // Readings that point to different bounds: the float reading wins.
+        {"probe_negative -1e5", "-100"},
+        {"probe_negative -60.5", "-60.5"},
+        // An int reading outside is as much a bypass as a float reading.
+        {"probe_negative -7e1", "-50"},
+        // A bound that is not whole stands as its own text.
+        {"probe_half 0.1", "0.5"},
+        {"probe_half 0.7", "0.7"},
+        {"probe_half 2.5", "2"},
     };
     for (const auto& c : cases) {
         set(c.line);

@@ -69,6 +69,8 @@ TEST_F(Hostsim, AGivenDataFolderIsUsedAsItIsAndNeverCreated) {
     ProcessResult result = runScript("", {"--data", "nowhere"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));
+    EXPECT_TRUE(fs::is_directory(temp.path() / "hostsim-root" / "plugins" / "settings"));
+    EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root" / "data"));
 
     fs::create_directories(temp.path() / "elsewhere");
     result = runScript("sim_files\n", {"--data", "elsewhere"});
@@ -93,7 +95,55 @@ TEST_F(Hostsim, RefusesUnknownOptionsAndAMissingPlugin) {
     EXPECT_EQ(runHostsim({"--colour"}, temp.path()).exitCode, 2);
     ProcessResult result = runScript("sim_match local\n", {"--plugin", "missing.so"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot load plugin missing.so"), std::string::npos);
+    EXPECT_NE(result.err.find("cannot load plugin ./missing.so"), std::string::npos);
+}
+
+TEST_F(Hostsim, AnEmptyFolderOptionIsRefused) {
+    for (const char* option : {"--root", "--data", "--plugin"}) {
+        ProcessResult result = runScript("bwk_goal_value\n", {option, ""});
+        EXPECT_EQ(result.exitCode, 2) << option;
+        EXPECT_EQ(result.out, "") << option;
+        EXPECT_TRUE(result.err.starts_with("hostsim: " + std::string(option) +
+                                           " needs a file or folder name, not an empty one\n"))
+            << result.err;
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root"));
+}
+
+TEST_F(Hostsim, AScriptThatCannotBeReadStopsTheRunBeforeAnythingRuns) {
+    writeFile(temp.path() / "first.txt", "bwk_goal_value\n");
+    fs::create_directory(temp.path() / "folder.txt");
+    struct Case {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"folder.txt", "Is a directory"},
+        {"missing.txt", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult result = runHostsim({"first.txt", c.script, "first.txt"}, temp.path());
+        EXPECT_EQ(result.exitCode, 2) << c.script;
+        EXPECT_EQ(result.out, "") << c.script;
+        EXPECT_EQ(result.err,
+                  "hostsim: cannot read " + std::string(c.script) + ": " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root")) << "the plugin was loaded";
+    }
+}
+
+TEST_F(Hostsim, AByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    ProcessResult result = runScript(mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+
+    result = runHostsim({"--no-config"}, temp.path(), mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
+
+    // Only at the very start: anywhere else it is part of a name.
+    result = runScript("bwk_goal_value\n" + mark + "bwk_goal_value\n");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("script.txt:2: unknown command or variable"), std::string::npos);
 }
 
 }  // namespace

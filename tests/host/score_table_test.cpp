@@ -36,8 +36,8 @@ TEST(ScoreTable, CellsAreFlatTeamTimesFourPlusKind) {
 }
 
 TEST(ScoreTable, StartsAtZero) {
-    for (std::int32_t cell : scoreTable.cells) EXPECT_EQ(cell, 0);
-    for (std::int32_t value : pointValues.values) EXPECT_EQ(value, 0);
+    for (std::int32_t cell : scoreTable().cells) EXPECT_EQ(cell, 0);
+    for (std::int32_t value : pointValues().values) EXPECT_EQ(value, 0);
 }
 
 TEST(ScoreTable, ArithmeticWrapsInThirtyTwoBits) {

@@ -70,10 +70,8 @@ class Session {
         root_ = temp_.path() / "root";
         data_ = root_ / "data";
         stash_ = temp_.path() / "moved-away";
-        fs::create_directories(root_ / "plugins" / "settings");
-        fs::create_directories(data_);
-        host_ = std::make_unique<hostsim::Host>(
-            hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true});
+        rooted_ = std::make_unique<bwktest::RootedHost>(root_, out_, err_, /*trace=*/true);
+        host_ = &rooted_->host();
     }
 
     std::optional<Failure> start() {
@@ -81,7 +79,7 @@ class Session {
         load.kind = OpKind::Load;
         // The host loads its plugin as it starts, not through a console line.
         StepExpectation expected = model_.load();
-        bool loaded = host_->loadPlugin(bwktest::pluginPath());
+        bool loaded = rooted_->loadPlugin();
         if (!loaded) return Failure{0, "load", "the plugin did not load: " + take(err_)};
         return check(expected, std::nullopt, load, 0);
     }
@@ -97,7 +95,8 @@ class Session {
     // How much of the plugin a session reached, for the test log.
     struct Reach {
         std::size_t hookedSteps = 0, drawnFrames = 0, logLines = 0, failedLoads = 0, reloads = 0,
-                    folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0;
+                    folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0,
+                    badTextReports = 0;
     };
     const Reach& reach() const { return reach_; }
 
@@ -221,10 +220,14 @@ class Session {
         }
         std::string errors = take(err_);
         if (expected.loadFails) {
-            if (errors.find("failed to load") == std::string::npos)
-                return fail("errors", "expected a load failure report, got " + excerpt(errors));
-        } else if (!errors.empty()) {
-            return fail("errors", "unexpected diagnostics: " + excerpt(errors));
+            // The reads' reports come first, then the failure in the host's words.
+            if (!errors.starts_with(expected.errors) ||
+                errors.find("failed to load", expected.errors.size()) == std::string::npos) {
+                return fail("errors", "expected " + excerpt(expected.errors) +
+                                          " and a load failure report, got " + excerpt(errors));
+            }
+        } else if (errors != expected.errors) {
+            return fail("errors", firstDifference(expected.errors, errors));
         }
 
         if (auto failure = checkFiles(expected, index)) return failure;
@@ -246,6 +249,8 @@ class Session {
                                std::count(expected.console.begin(), expected.console.end(), '\n')) *
                            (op.kind != OpKind::Frame && op.kind != OpKind::Query);
         reach_.failedLoads += expected.loadFails;
+        reach_.badTextReports += static_cast<std::size_t>(
+            std::count(expected.errors.begin(), expected.errors.end(), '\n'));
         reach_.reloads += op.kind == OpKind::Load && model_.loaded() && !expected.lineFails;
         reach_.folderMissingSteps += model_.folder() != Folder::Present;
 
@@ -294,7 +299,8 @@ class Session {
     bwktest::TempDir temp_{bwktest::memoryTempFolder()};
     fs::path root_, data_, stash_;
     std::ostringstream out_, err_;
-    std::unique_ptr<hostsim::Host> host_;
+    std::unique_ptr<bwktest::RootedHost> rooted_;
+    hostsim::Host* host_ = nullptr;
     ScoreboardModel model_;
     Reach reach_;
 };
@@ -368,6 +374,7 @@ void runSeed(std::uint64_t seed, std::size_t steps) {
                       << " log lines, " << r.reloads << " reloads, " << r.failedLoads
                       << " failed loads, " << r.folderMissingSteps << " steps without the folder, "
                       << r.counterFileChoices << " counter files rewritten beside points, "
+                      << r.badTextReports << " bad texts reported, "
                       << "longest line drawn " << r.longestLineDrawn << " bytes\n";
             return;
         }

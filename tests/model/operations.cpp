@@ -77,11 +77,12 @@ std::string boolText(Random& r) {
 }
 
 std::string intText(Random& r) {
-    static const char* const odd[] = {"2147483647",  "-2147483648",  "2147483648", "-2147483649",
-                                      "99999999999", "-99999999999", "x",          "",
-                                      "+5",          "5x",           "1e3",        " 7",
-                                      "0x1f",        "-0",           "-0.5",       "3.9",
-                                      "\t4",         "- 3",          "1073741824", "65536"};
+    static const char* const odd[] = {"2147483647", "-2147483648", "2147483648", "-2147483649",
+                                      "99999999999", "-99999999999", "x", "", "+5", "5x", "1e3",
+                                      " 7", "0x1f", "-0", "-0.5", "3.9", "\t4", "- 3", "1073741824",
+                                      "65536",
+                                      // Texts whose two readings part at a bound.
+                                      "-1e999", "-1e-60", "1e999", " -3", "-1e-3", "5e-1"};
     int roll = static_cast<int>(r.below(100));
     if (roll < 55) return std::to_string(r.between(0, 12));
     if (roll < 70) return std::to_string(r.between(-20, -1));
@@ -98,9 +99,10 @@ std::string fontText(Random& r) {
 }
 
 std::string locationText(Random& r) {
-    static const char* const texts[] = {"0",          "1",    "0.5",   "0.86",  "0.12",      "2",
-                                        "-1",         "1e-3", "abc",   "",      "1.0000001", "-0",
-                                        "0.99999994", "100",  "-1e30", "0.3333"};
+    static const char* const texts[] = {
+        "0",     "1",      "0.5",       "0.86", "0.12",       "2",   "-1",    "1e-3",
+        "abc",   "",       "1.0000001", "-0",   "0.99999994", "100", "-1e30", "0.3333",
+        "1e999", "-1e999", "-1e-60",    "5e-1", "2e-1x",      "1e39"};
     if (r.chance(40)) return formatNumber(static_cast<double>(r.between(-200, 1200)) / 1000.0);
     return r.pick(texts);
 }

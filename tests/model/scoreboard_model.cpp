@@ -3,46 +3,42 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "cvar_values.h"
 
 namespace bwkmodel {
 
-const char* const kFileNames[kFileCount] = {
-    "blueDemolitions.txt", "blueExterminations.txt", "blueGoals.txt",
-    "bluePoints.txt",      "orangeDemolitions.txt",  "orangeExterminations.txt",
-    "orangeGoals.txt",     "orangePoints.txt",       "time.txt"};
-
 const std::vector<VariableRule> kVariables = {
-    {"bwk_enable", "0", false, 0, false, 0},
-    {"bwk_enable_overlay", "1", false, 0, false, 0},
-    {"bwk_enable_bg", "0", false, 0, false, 0},
-    {"bwk_demolition_value", "1", false, 0, false, 0},
-    {"bwk_extermination_value", "3", false, 0, false, 0},
-    {"bwk_goal_value", "5", false, 0, false, 0},
-    {"bwk_font_size", "2.0", false, 0, false, 0},
-    {"bwk_blue_x_location", "0.86", true, 0, true, 1},
-    {"bwk_blue_y_location", "0.0", true, 0, true, 1},
-    {"bwk_orange_x_location", "0.86", true, 0, true, 1},
-    {"bwk_orange_y_location", "0.12", true, 0, true, 1},
-    {"bwk_blue_color", "#00b5ff", false, 0, false, 0},
-    {"bwk_blue_color_bg", "#0000008C", false, 0, false, 0},
-    {"bwk_orange_color", "#ff6200", false, 0, false, 0},
-    {"bwk_orange_color_bg", "#0000008C", false, 0, false, 0},
-    {"bwk_orange_set_demos", "0", true, 0, false, 0},
-    {"bwk_orange_set_exterms", "0", true, 0, false, 0},
-    {"bwk_orange_set_goals", "0", true, 0, false, 0},
-    {"bwk_orange_set_points", "0", true, 0, false, 0},
-    {"bwk_blue_set_demos", "0", true, 0, false, 0},
-    {"bwk_blue_set_exterms", "0", true, 0, false, 0},
-    {"bwk_blue_set_goals", "0", true, 0, false, 0},
-    {"bwk_blue_set_points", "0", true, 0, false, 0},
-    {"bwk_set_render_blue_team", "Blue Team", false, 0, false, 0},
-    {"bwk_set_render_demolitions", "Demolitions: ", false, 0, false, 0},
-    {"bwk_set_render_exterminations", "Exterminations: ", false, 0, false, 0},
-    {"bwk_set_render_points", "Points: ", false, 0, false, 0},
-    {"bwk_set_render_orange_team", "Orange Team", false, 0, false, 0},
+    {"bwk_enable", "0", false, 0, false, 0, Getter::Bool},
+    {"bwk_enable_overlay", "1", false, 0, false, 0, Getter::Bool},
+    {"bwk_enable_bg", "0", false, 0, false, 0, Getter::Bool},
+    {"bwk_demolition_value", "1", false, 0, false, 0, Getter::Int},
+    {"bwk_extermination_value", "3", false, 0, false, 0, Getter::Int},
+    {"bwk_goal_value", "5", false, 0, false, 0, Getter::Int},
+    {"bwk_font_size", "2.0", false, 0, false, 0, Getter::Float},
+    {"bwk_blue_x_location", "0.86", true, 0, true, 1, Getter::Float},
+    {"bwk_blue_y_location", "0.0", true, 0, true, 1, Getter::Float},
+    {"bwk_orange_x_location", "0.86", true, 0, true, 1, Getter::Float},
+    {"bwk_orange_y_location", "0.12", true, 0, true, 1, Getter::Float},
+    {"bwk_blue_color", "#00b5ff", false, 0, false, 0, Getter::Colour},
+    {"bwk_blue_color_bg", "#0000008C", false, 0, false, 0, Getter::Colour},
+    {"bwk_orange_color", "#ff6200", false, 0, false, 0, Getter::Colour},
+    {"bwk_orange_color_bg", "#0000008C", false, 0, false, 0, Getter::Colour},
+    {"bwk_orange_set_demos", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_orange_set_exterms", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_orange_set_goals", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_orange_set_points", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_blue_set_demos", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_blue_set_exterms", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_blue_set_goals", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_blue_set_points", "0", true, 0, false, 0, Getter::Int},
+    {"bwk_set_render_blue_team", "Blue Team", false, 0, false, 0, Getter::Text},
+    {"bwk_set_render_demolitions", "Demolitions: ", false, 0, false, 0, Getter::Text},
+    {"bwk_set_render_exterminations", "Exterminations: ", false, 0, false, 0, Getter::Text},
+    {"bwk_set_render_points", "Points: ", false, 0, false, 0, Getter::Text},
+    {"bwk_set_render_orange_team", "Orange Team", false, 0, false, 0, Getter::Text},
 };
 
 const std::vector<std::string> kSettingsLines = {
@@ -124,6 +120,64 @@ std::string colorText(const LinearColor& c) {
            formatFloat(c.A);
 }
 
+bool digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Blanks, a sign: where a number's digits begin.
+std::size_t numberStart(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return text.size();
+    if (text[i] == '+' || text[i] == '-') ++i;
+    return i;
+}
+
+// The length of the leading decimal number (blanks, sign, digits, fraction,
+// exponent), 0 when there is none.
+std::size_t decimalLength(const std::string& text) {
+    std::size_t i = numberStart(text), digits = 0;
+    for (; i < text.size() && digit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && digit(text[i]); ++i) ++digits;
+    }
+    if (digits == 0) return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t e = i + 1;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) ++e;
+        if (e < text.size() && digit(text[e])) {
+            while (e < text.size() && digit(text[e])) ++e;
+            i = e;
+        }
+    }
+    return i;
+}
+
+// The leading number as a float, infinite when it is too large for one.
+float boundReading(const std::string& text) {
+    std::size_t length = decimalLength(text);
+    if (length == 0) return 0.0f;
+    return std::strtof(text.substr(0, length).c_str(), nullptr);
+}
+
+bool isWholeNumber(const std::string& text) {
+    std::size_t i = numberStart(text);
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (!digit(text[i])) return false;
+    }
+    return true;
+}
+
+bool isFiniteNumber(const std::string& text) {
+    std::size_t length = decimalLength(text);
+    return length != 0 && length == text.size() && !std::isinf(boundReading(text));
+}
+
+bool isHexColour(const std::string& text) {
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return false;
+    return text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+}
+
 }  // namespace
 
 std::string clockText(std::int32_t seconds) {
@@ -181,6 +235,38 @@ void ScoreboardModel::log(StepExpectation& step, const char* text) const {
     step.console += "[Brawlkeeper] ";
     step.console += text;
     step.console += '\n';
+}
+
+void ScoreboardModel::noteRead(const std::string& name, StepExpectation& step) {
+    const VariableRule* rule = findRule(name);
+    const std::string& text = values_[name];
+    bool& reported = reported_[name];
+    std::string problem, readAs;
+    switch (rule->getter) {
+        case Getter::Text:
+            return;
+        case Getter::Bool:
+        case Getter::Int:
+            if (isWholeNumber(text)) return;
+            problem = "a whole number";
+            readAs = rule->getter == Getter::Bool ? (hostsim::readBool(text) ? "1" : "0")
+                                                  : std::to_string(hostsim::readInt(text));
+            break;
+        case Getter::Float:
+            if (isFiniteNumber(text)) return;
+            problem = "a number";
+            readAs = hostsim::formatFloat(hostsim::readFloat(text));
+            break;
+        case Getter::Colour:
+            if (isHexColour(text)) return;
+            problem = "a colour";
+            readAs = colorText(hostsim::readColor(text));
+            break;
+    }
+    if (reported) return;
+    reported = true;
+    step.errors +=
+        "hostsim: " + name + ": \"" + text + "\" is not " + problem + "; read as " + readAs + "\n";
 }
 
 void ScoreboardModel::writeFile(int file, std::string content) {
@@ -307,14 +393,19 @@ StepExpectation ScoreboardModel::setVariable(const std::string& name, std::strin
         step.lineFails = true;
         return step;
     }
-    // The host stores a number beyond a bound as that bound.
-    float number = hostsim::readFloat(text);
-    if (rule->hasMin && number < rule->min) {
+    // The host stores a text that either getter would read beyond a bound as
+    // that bound; a number too large for a float counts as infinite.
+    float number = boundReading(text);
+    float whole = static_cast<float>(hostsim::readInt(text));
+    auto below = [&](float x) { return rule->hasMin && x < rule->min; };
+    auto above = [&](float x) { return rule->hasMax && x > rule->max; };
+    if (below(number) || (!above(number) && below(whole))) {
         text = hostsim::formatFloat(rule->min);
-    } else if (rule->hasMax && number > rule->max) {
+    } else if (above(number) || above(whole)) {
         text = hostsim::formatFloat(rule->max);
     }
     values_[name] = std::move(text);
+    reported_[name] = false;
     if (loaded_) runHandler(name, step);
     return step;
 }
@@ -322,10 +413,11 @@ StepExpectation ScoreboardModel::setVariable(const std::string& name, std::strin
 void ScoreboardModel::runHandler(const std::string& name, StepExpectation& step) {
     const std::string& text = values_[name];
     Style& style = lib_.style;
-    auto asInt = [&] { return hostsim::readInt(text); };
-    auto asFloat = [&] { return hostsim::readFloat(text); };
-    auto asBool = [&] { return hostsim::readBool(text); };
-    auto asColor = [&] { return hostsim::readColor(text); };
+    auto read = [&] { noteRead(name, step); };
+    auto asInt = [&] { return read(), hostsim::readInt(text); };
+    auto asFloat = [&] { return read(), hostsim::readFloat(text); };
+    auto asBool = [&] { return read(), hostsim::readBool(text); };
+    auto asColor = [&] { return read(), hostsim::readColor(text); };
 
     static const char* const counterVariables[2][3] = {
         {"bwk_blue_set_demos", "bwk_blue_set_exterms", "bwk_blue_set_goals"},
@@ -417,7 +509,10 @@ StepExpectation ScoreboardModel::load() {
     for (const VariableRule& rule : kVariables) {
         values_.try_emplace(rule.name, rule.defaultText);
     }
-    auto value = [&](const char* name) -> const std::string& { return values_[name]; };
+    auto value = [&](const char* name) -> const std::string& {
+        noteRead(name, step);
+        return values_[name];
+    };
     lib_.pointValues = {hostsim::readInt(value("bwk_demolition_value")),
                         hostsim::readInt(value("bwk_extermination_value")),
                         hostsim::readInt(value("bwk_goal_value"))};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "sdk_types.h"
 
 namespace bwkmodel {
@@ -22,9 +23,13 @@ enum class Folder { Present, Absent, Blocked };
 // The stat files in table order, then the clock file.
 inline constexpr int kFileCount = 9;
 inline constexpr int kClockFile = 8;
-extern const char* const kFileNames[kFileCount];
+inline constexpr const auto& kFileNames = bwktest::kStreamFiles;
+static_assert(kFileNames.size() == kFileCount);
 
 using Files = std::array<std::optional<std::string>, kFileCount>;
+
+// The getter the library reads a variable with.
+enum class Getter { Text, Bool, Int, Float, Colour };
 
 struct VariableRule {
     const char* name;
@@ -33,12 +38,14 @@ struct VariableRule {
     float min;
     bool hasMax;
     float max;
+    Getter getter;
 };
 extern const std::vector<VariableRule> kVariables;
 
 // What one step should show besides the files.
 struct StepExpectation {
     std::string console;     // exact console output of the step itself
+    std::string errors;      // exact error stream of the step (before a load failure report)
     bool lineFails = false;  // the host refuses the line
     bool loadFails = false;  // a load that ends in a failure report
     // Files the library may or may not have rewritten: it picks one counter
@@ -118,8 +125,11 @@ class ScoreboardModel {
     void writeFile(int file, std::string content);
     void updateLines();
     void log(StepExpectation& step, const char* text) const;
+    // The library reads a variable through its getter: bad text is reported once per set.
+    void noteRead(const std::string& name, StepExpectation& step);
 
     std::map<std::string, std::string> values_;
+    std::map<std::string, bool> reported_;  // bad text reported since the last set
     std::optional<int> localTeam_ = 0;
     Match match_ = Match::None;
     Folder folder_ = Folder::Absent;

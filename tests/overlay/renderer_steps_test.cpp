@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "frame_calls.h"
-#include "host_fixture.h"
+#include "harness.h"
 #include "overlay/overlay_renderer.h"
 #include "printing_canvas.h"
 

@@ -16,7 +16,7 @@ TEST_F(ScoreOps, EachEventAddsOneAndItsPointValue) {
     EXPECT_EQ(statFiles(), (Cells{"1", "1", "1", "9", "0", "0", "0", "0"}));
     // A new point value counts from the next event on; nothing is recomputed.
     run("bwk_goal_value 10");
-    EXPECT_EQ(statFiles()[3], "9");
+    EXPECT_EQ(stat("bluePoints"), "9");
     run("sim_stat Goal blue");
     EXPECT_EQ(statFiles(), (Cells{"1", "1", "2", "19", "0", "0", "0", "0"}));
     EXPECT_EQ(overlayLines(),
@@ -28,20 +28,20 @@ TEST_F(ScoreOps, EachEventAddsOneAndItsPointValue) {
 TEST_F(ScoreOps, CorrectionsMovePointsByTheChangeAgainstTheTable) {
     run("sim_stat Demolition blue");
     run("bwk_blue_set_exterms 4");
-    EXPECT_EQ(statFiles()[1], "4");
-    EXPECT_EQ(statFiles()[3], "12");
+    EXPECT_EQ(stat("blueExterminations"), "4");
+    EXPECT_EQ(stat("bluePoints"), "12");
     run("bwk_blue_set_exterms 1");
-    EXPECT_EQ(statFiles()[3], "3");
+    EXPECT_EQ(stat("bluePoints"), "3");
     // Events since the variable was last set do not matter: the table does.
     runAll({"sim_stat Demolition blue", "sim_stat Demolition blue", "bwk_blue_set_exterms 1"});
-    EXPECT_EQ(statFiles()[1], "1");
-    EXPECT_EQ(statFiles()[3], "3");
+    EXPECT_EQ(stat("blueExterminations"), "1");
+    EXPECT_EQ(stat("bluePoints"), "3");
 }
 
 TEST_F(ScoreOps, LoweringAfterARaisedValueTakesOffMore) {
     runAll({"sim_stat Demolish orange", "bwk_demolition_value 4", "bwk_orange_set_demos 0"});
-    EXPECT_EQ(statFiles()[4], "0");
-    EXPECT_EQ(statFiles()[7], "-3");
+    EXPECT_EQ(stat("orangeDemolitions"), "0");
+    EXPECT_EQ(stat("orangePoints"), "-3");
     EXPECT_EQ(overlayLines()[7], "Points: -3");
 }
 
@@ -49,12 +49,12 @@ TEST_F(ScoreOps, SettingPointsOverwritesAndTheCountersStay) {
     runAll({"sim_stat Goal orange", "bwk_orange_set_points 50"});
     EXPECT_EQ(statFiles(), (Cells{"0", "0", "0", "0", "0", "0", "1", "50"}));
     run("sim_stat Goal orange");
-    EXPECT_EQ(statFiles()[7], "55");
+    EXPECT_EQ(stat("orangePoints"), "55");
 }
 
 TEST_F(ScoreOps, NegativePointValuesLowerPoints) {
     runAll({"bwk_goal_value -4", "sim_stat Goal orange"});
-    EXPECT_EQ(statFiles()[7], "-4");
+    EXPECT_EQ(stat("orangePoints"), "-4");
 }
 
 TEST_F(ScoreOps, SettingACounterToItsValueStillRewritesBothFiles) {
@@ -73,8 +73,8 @@ TEST_F(ScoreOps, CountersAndPointsWrapInThirtyTwoBits) {
     runAll({"bwk_blue_set_goals 2147483647", "sim_stat Goal blue"});
     expectStream("blueGoals.txt", "-2147483648");
     // Points: 2147483647 * 5 wrapped, then + 5.
-    EXPECT_EQ(statFiles()[3], std::to_string(static_cast<std::int32_t>(
-                                  static_cast<std::uint32_t>(2147483647u) * 5u + 5u)));
+    EXPECT_EQ(stat("bluePoints"), std::to_string(static_cast<std::int32_t>(
+                                      static_cast<std::uint32_t>(2147483647u) * 5u + 5u)));
 }
 
 TEST_F(ScoreOps, ResetZeroesTheBoardAndKeepsValuesAndLabels) {
@@ -86,7 +86,7 @@ TEST_F(ScoreOps, ResetZeroesTheBoardAndKeepsValuesAndLabels) {
     expectStream("time.txt", "5:00");
     EXPECT_EQ(overlayLines()[3], "Pts 0");
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles()[3], "2");
+    EXPECT_EQ(stat("bluePoints"), "2");
 }
 
 }  // namespace

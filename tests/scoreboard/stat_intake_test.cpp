@@ -39,9 +39,9 @@ TEST_F(StatIntake, UnlistedNamesWriteNothing) {
 TEST_F(StatIntake, WhileSpectatingEverySecondMatchingMessageIsDropped) {
     run("sim_player spectator");
     runAll({"sim_stat Goal blue", "sim_stat Goal blue"});
-    EXPECT_EQ(statFiles()[2], "1");
+    EXPECT_EQ(stat("blueGoals"), "1");
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles()[2], "2");
+    EXPECT_EQ(stat("blueGoals"), "2");
     // The toggle is shared across kinds and teams; other names do not move it.
     runAll({"sim_stat Demolish blue", "sim_stat Assist blue", "sim_stat Goal orange",
             "sim_stat Goal orange"});
@@ -51,16 +51,16 @@ TEST_F(StatIntake, WhileSpectatingEverySecondMatchingMessageIsDropped) {
 TEST_F(StatIntake, TheToggleCarriesOverToTheNextSpectatedMatch) {
     runAll({"sim_player 2", "sim_stat Goal blue"});  // counted; the next one would drop
     runAll({"sim_player orange", "sim_match_start", "sim_stat Goal blue", "sim_stat Goal blue"});
-    EXPECT_EQ(statFiles()[2], "2") << "on a team every message counts";
+    EXPECT_EQ(stat("blueGoals"), "2") << "on a team every message counts";
     runAll({"sim_player spectator", "sim_stat Goal blue"});
-    EXPECT_EQ(statFiles()[2], "2") << "left true by the earlier match: dropped";
+    EXPECT_EQ(stat("blueGoals"), "2") << "left true by the earlier match: dropped";
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles()[2], "3");
+    EXPECT_EQ(stat("blueGoals"), "3");
 }
 
 TEST_F(StatIntake, WithoutAPlayerControllerEveryMessageCounts) {
     runAll({"sim_player none", "sim_stat Goal blue", "sim_stat Goal blue", "sim_stat Goal blue"});
-    EXPECT_EQ(statFiles()[2], "3");
+    EXPECT_EQ(stat("blueGoals"), "3");
 }
 
 TEST_F(StatIntake, ANullReceiverIsLoggedAndDropped) {
@@ -69,7 +69,7 @@ TEST_F(StatIntake, ANullReceiverIsLoggedAndDropped) {
     EXPECT_EQ(statFiles(), (Cells{"0", "0", "0", "0", "0", "0", "0", "0"}));
     // The alternation did not move: the next message while spectating counts.
     run("sim_stat Goal orange");
-    EXPECT_EQ(statFiles()[6], "1");
+    EXPECT_EQ(stat("orangeGoals"), "1");
 }
 
 TEST_F(StatIntake, AReceiverOnNeitherTeamChangesNothing) {
@@ -81,16 +81,16 @@ TEST_F(StatIntake, AReceiverOnNeitherTeamChangesNothing) {
     EXPECT_EQ(statFiles(), (Cells{"0", "0", "0", "0", "0", "0", "0", "marker"}));
     EXPECT_EQ(takeOutput(), "");
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles()[2], "1") << "the toggle was untouched";
+    EXPECT_EQ(stat("blueGoals"), "1") << "the toggle was untouched";
 }
 
 TEST_F(StatIntake, NothingIsCountedWhileSwitchedOff) {
     runAll({"bwk_enable 0", "sim_stat Goal blue", "sim_match local", "sim_clock 12",
             "sim_match_start"});
-    EXPECT_EQ(statFiles()[2], "0");
+    EXPECT_EQ(stat("blueGoals"), "0");
     expectStream("time.txt", "5:00");
     runAll({"bwk_enable 1", "sim_stat Goal blue"});
-    EXPECT_EQ(statFiles()[2], "1");
+    EXPECT_EQ(stat("blueGoals"), "1");
 }
 
 }  // namespace

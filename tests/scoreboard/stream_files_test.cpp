@@ -8,20 +8,17 @@ namespace {
 using namespace bwktest;
 using Cells = std::vector<std::string>;
 
-const char* const kStatFiles[] = {
-    "blueDemolitions.txt",   "blueExterminations.txt",   "blueGoals.txt",   "bluePoints.txt",
-    "orangeDemolitions.txt", "orangeExterminations.txt", "orangeGoals.txt", "orangePoints.txt"};
-
 class StreamFiles : public EnabledPluginFixture {
   protected:
     // Marks every stat file so that a test can see which ones were rewritten.
     void markAll() {
-        for (const char* name : kStatFiles) writeFile(streamFile(name), "marker");
+        for (std::size_t i = 0; i < kStatFileCount; ++i)
+            writeFile(streamFile(kStreamFiles[i]), "marker");
     }
 };
 
 TEST_F(StreamFiles, TheLoadLeavesEveryFileAtZero) {
-    for (const char* name : kStatFiles) expectStream(name, "0");
+    for (std::size_t i = 0; i < kStatFileCount; ++i) expectStream(kStreamFiles[i], "0");
     expectStream("time.txt", "5:00");
     EXPECT_EQ(overlayLines(),
               (std::vector<std::string>{"Blue Team", "Demolitions: 0", "Exterminations: 0",

@@ -68,7 +68,7 @@ TEST_F(EnableSwitch, OnReportedAgainLeavesOneSetOfHooks) {
     // And one off removes them all.
     run("bwk_enable 0");
     runAll({"sim_stat Goal blue", "sim_clock 10"});
-    EXPECT_EQ(statFiles()[2], "1");
+    EXPECT_EQ(stat("blueGoals"), "1");
     EXPECT_EQ(drawnStrings(frameTrace()), 0u);
     EXPECT_EQ(takeOutput(), "");
 }
@@ -84,14 +84,14 @@ TEST_F(EnableSwitch, EitherMatchStartFunctionResetsTheBoard) {
         SCOPED_TRACE(start);
         runAll({"bwk_set_render_points \"P \"", "bwk_goal_value 2", "sim_match local",
                 "sim_stat Goal blue", "sim_stat Demolish orange", "sim_clock 100"});
-        ASSERT_EQ(statFiles()[3], "2");
+        ASSERT_EQ(stat("bluePoints"), "2");
         ASSERT_EQ(stream("time.txt"), "1:40");
         run(start);
         EXPECT_EQ(statFiles(), Cells(8, "0"));
         expectStream("time.txt", "5:00");
         EXPECT_EQ(overlayLines()[3], "P 0") << "labels stay";
         run("sim_stat Goal blue");
-        EXPECT_EQ(statFiles()[3], "2") << "point values stay";
+        EXPECT_EQ(stat("bluePoints"), "2") << "point values stay";
         run("bwk_reset");
     }
 }

@@ -1,51 +1,6 @@
 #include "host_fixture.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
 namespace bwktest {
-
-fs::path pluginPath() {
-    return BWK_PLUGIN_PATH;
-}
-fs::path hostsimPath() {
-    return BWK_HOSTSIM_PATH;
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    // Tests make files read-only; give them back before removing.
-    for (auto it = fs::recursive_directory_iterator(path_, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(path_, error);
-}
-
-std::optional<std::string> readFile(const fs::path& file) {
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, std::string_view content) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-std::vector<std::string> splitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
-}
 
 void expectFileBytes(const fs::path& file, std::string_view expected) {
     auto content = readFile(file);
@@ -56,27 +11,23 @@ void expectFileBytes(const fs::path& file, std::string_view expected) {
 void HostFixture::SetUp() {
     root_ = temp_.path() / "root";
     data_ = root_ / "data";
-    fs::create_directories(root_ / "plugins" / "settings");
-    fs::create_directories(data_);
-    startHost();
+    rooted_ = std::make_unique<RootedHost>(root_, out_, err_, /*trace=*/true);
 }
 
 void HostFixture::TearDown() {
-    host_.reset();
+    rooted_.reset();
 }
 
 void HostFixture::startHost() {
-    host_.reset();
-    host_ = std::make_unique<hostsim::Host>(
-        hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true});
+    rooted_->restart();
 }
 
 bool HostFixture::load() {
-    return host_->loadPlugin(pluginPath());
+    return rooted_->loadPlugin();
 }
 
 void HostFixture::run(std::string_view line) {
-    auto error = host_->console().execute(line);
+    auto error = host().console().execute(line);
     EXPECT_FALSE(error.has_value()) << "\"" << line << "\": " << error.value_or("");
 }
 
@@ -85,7 +36,7 @@ void HostFixture::runAll(std::initializer_list<std::string_view> lines) {
 }
 
 std::optional<std::string> HostFixture::tryRun(std::string_view line) {
-    return host_->console().execute(line);
+    return host().console().execute(line);
 }
 
 std::string HostFixture::takeOutput() {
@@ -129,14 +80,15 @@ void HostFixture::expectStream(std::string_view name, std::string_view expected)
 }
 
 std::vector<std::string> HostFixture::statFiles() const {
-    static const char* const names[] = {
-        "blueDemolitions",   "blueExterminations",   "blueGoals",   "bluePoints",
-        "orangeDemolitions", "orangeExterminations", "orangeGoals", "orangePoints"};
     std::vector<std::string> values;
-    for (const char* name : names) {
-        values.push_back(stream(std::string(name) + ".txt").value_or("-"));
+    for (std::size_t i = 0; i < kStatFileCount; ++i) {
+        values.push_back(stream(kStreamFiles[i]).value_or("-"));
     }
     return values;
+}
+
+std::string HostFixture::stat(std::string_view cell) const {
+    return stream(statFile(cell)).value_or("-");
 }
 
 void EnabledPluginFixture::SetUp() {

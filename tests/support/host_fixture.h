@@ -1,6 +1,6 @@
 // A fresh host for each test: its own root and data folders in a temporary
 // directory, the console and diagnostics captured, the real plugin library
-// loaded by path as a host would.
+// loaded by path as a host would. The GoogleTest layer over the harness.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,39 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host.h"
+#include "harness.h"
 
 namespace bwktest {
-
-namespace fs = std::filesystem;
-
-// The plugin library and hostsim as built beside the tests.
-fs::path pluginPath();
-fs::path hostsimPath();
-
-// A directory removed again when the object goes.
-class TempDir {
-  public:
-    // Under parent, by default the system's temporary folder.
-    explicit TempDir(const fs::path& parent = fs::temp_directory_path());
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// A memory-backed temporary folder where the system has one, else the usual
-// one: for tests that rewrite files thousands of times.
-fs::path memoryTempFolder();
-
-// The whole content of a file, or nullopt when it cannot be read as one.
-std::optional<std::string> readFile(const fs::path& file);
-void writeFile(const fs::path& file, std::string_view content);
-// Text split at '\n'; a final line end gives no empty last line.
-std::vector<std::string> splitLines(std::string_view text);
 
 // The file holds exactly these bytes.
 void expectFileBytes(const fs::path& file, std::string_view expected);
@@ -74,15 +44,17 @@ class HostFixture : public ::testing::Test {
     // The display lines, as the traced frame draws them (blue 0-3, orange 4-7).
     std::vector<std::string> overlayLines();
 
-    fs::path outputFolder() const { return data_ / "Brawlkeeper"; }
-    fs::path streamFile(std::string_view name) const { return outputFolder() / name; }
+    fs::path outputFolder() const { return rooted_->outputFolder(); }
+    fs::path streamFile(std::string_view name) const { return rooted_->streamFile(name); }
     // Bytes of a stream file, nullopt when missing.
     std::optional<std::string> stream(std::string_view name) const;
     void expectStream(std::string_view name, std::string_view expected) const;
     // The eight stat files in table order, "-" for a missing one.
     std::vector<std::string> statFiles() const;
+    // One stat file by its cell's name ("bluePoints"), "-" when missing.
+    std::string stat(std::string_view cell) const;
 
-    hostsim::Host& host() { return *host_; }
+    hostsim::Host& host() { return rooted_->host(); }
     const fs::path& root() const { return root_; }
     const fs::path& data() const { return data_; }
 
@@ -91,7 +63,7 @@ class HostFixture : public ::testing::Test {
     fs::path data_;
     std::ostringstream out_;
     std::ostringstream err_;
-    std::unique_ptr<hostsim::Host> host_;
+    std::unique_ptr<RootedHost> rooted_;
 };
 
 // HostFixture with the plugin loaded and switched on.
@@ -99,15 +71,5 @@ class EnabledPluginFixture : public HostFixture {
   protected:
     void SetUp() override;
 };
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs hostsim with the arguments in dir; the script text, if any, is its standard input.
-ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput = "");
 
 }  // namespace bwktest

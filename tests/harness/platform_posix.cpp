@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "host_fixture.h"
+#include "harness.h"
 #include "test_platform.h"
 
 extern char** environ;

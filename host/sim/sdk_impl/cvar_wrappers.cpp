@@ -12,20 +12,46 @@ using hostsim::CVarRecord;
 std::string CVarWrapper::getCVarName() const {
     return record_ ? record_->name : "";
 }
+// The plugin is told nothing by a getter; the person at the console is, on
+// the error stream, when the text is not what the getter reads.
+namespace {
+void reportUnless(CVarRecord* record, hostsim::PluginContext* owner, bool clean,
+                  const char* expected, const std::string& readAs) {
+    if (clean || owner == nullptr) return;
+    owner->host->console().reportBadText(*record, expected, readAs);
+}
+}  // namespace
+
 bool CVarWrapper::getBoolValue() const {
-    return record_ && hostsim::readBool(record_->value);
+    if (record_ == nullptr) return false;
+    bool value = hostsim::readBool(record_->value);
+    reportUnless(record_, owner_, hostsim::isCleanInt(record_->value), "a whole number",
+                 value ? "1" : "0");
+    return value;
 }
 int CVarWrapper::getIntValue() const {
-    return record_ ? hostsim::readInt(record_->value) : 0;
+    if (record_ == nullptr) return 0;
+    int value = hostsim::readInt(record_->value);
+    reportUnless(record_, owner_, hostsim::isCleanInt(record_->value), "a whole number",
+                 std::to_string(value));
+    return value;
 }
 float CVarWrapper::getFloatValue() const {
-    return record_ ? hostsim::readFloat(record_->value) : 0.0f;
+    if (record_ == nullptr) return 0.0f;
+    float value = hostsim::readFloat(record_->value);
+    reportUnless(record_, owner_, hostsim::isCleanFloat(record_->value), "a number",
+                 hostsim::formatFloat(value));
+    return value;
 }
 std::string CVarWrapper::getStringValue() const {
     return record_ ? record_->value : "";
 }
 LinearColor CVarWrapper::getColorValue() const {
-    return record_ ? hostsim::readColor(record_->value) : LinearColor{};
+    if (record_ == nullptr) return {};
+    LinearColor value = hostsim::readColor(record_->value);
+    reportUnless(record_, owner_, hostsim::isCleanColor(record_->value), "a colour",
+                 hostsim::formatColor(value));
+    return value;
 }
 
 void CVarWrapper::addOnValueChanged(std::function<void(std::string, CVarWrapper)> handler) {

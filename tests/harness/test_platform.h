@@ -1,6 +1,6 @@
-// What the tests ask of the operating system about loaded libraries. The
-// temporary folders and hostsim as a process (host_fixture.h) live beside these
-// in the same per-platform file.
+// What the tests ask of the operating system about loaded libraries and text
+// files. The temporary folders and hostsim as a process (harness.h) live
+// beside these in the same per-platform file.
 #pragma once
 
 #include <filesystem>

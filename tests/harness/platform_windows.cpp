@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "host_fixture.h"
+#include "harness.h"
 #include "test_platform.h"
 
 namespace bwktest {

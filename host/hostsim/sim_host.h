@@ -1,0 +1,30 @@
+// A host laid over a root folder the way hostsim lays it: the folders the
+// host promises its plugins exist, and the sim_ commands are in the console.
+// hostsim, the tests, the benchmarks and the fuzzer all make their host here.
+#pragma once
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "host.h"
+
+namespace hostsim {
+
+struct SimHostOptions {
+    std::filesystem::path root;                 // what GetBakkesModPath answers
+    std::optional<std::filesystem::path> data;  // what GetDataFolder answers; ROOT/data if none
+    std::ostream* out = &std::cout;             // the console
+    std::ostream* err = &std::cerr;             // diagnostics
+    bool trace = false;                         // print every canvas call of every frame
+};
+
+// Creates ROOT, ROOT/plugins/settings and, when no data folder is given,
+// ROOT/data (a data folder given apart is used as it is, never made), then a host over them with
+// the sim_ commands. Throws std::filesystem::filesystem_error, naming the folder, when one cannot
+// be made.
+std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options);
+
+}  // namespace hostsim

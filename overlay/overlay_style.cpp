@@ -1,0 +1,27 @@
+#include "overlay/overlay_style.h"
+
+namespace brawlkeeper {
+
+namespace {
+
+OverlayStyle style;
+
+}  // namespace
+
+const OverlayStyle& overlayStyle() {
+    return style;
+}
+
+void setOverlayFlag(bool OverlayStyle::*field, bool value) {
+    style.*field = value;
+}
+
+void setOverlayFloat(float OverlayStyle::*field, float value) {
+    style.*field = value;
+}
+
+void setOverlayColor(LinearColor OverlayStyle::*field, LinearColor value) {
+    style.*field = value;
+}
+
+}  // namespace brawlkeeper

@@ -1,0 +1,83 @@
+#include "harness.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "sim_host.h"
+
+namespace bwktest {
+
+fs::path pluginPath() {
+    return BWK_PLUGIN_PATH;
+}
+fs::path hostsimPath() {
+    return BWK_HOSTSIM_PATH;
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    // Tests make files read-only; give them back before removing.
+    for (auto it = fs::recursive_directory_iterator(path_, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(path_, error);
+}
+
+std::optional<std::string> readFile(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, std::string_view content) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::string statFile(std::string_view cell) {
+    std::string file = std::string(cell) + ".txt";
+    for (std::size_t i = 0; i < kStatFileCount; ++i) {
+        if (file == kStreamFiles[i]) return file;
+    }
+    throw std::invalid_argument("no stat cell is called " + std::string(cell));
+}
+
+RootedHost::RootedHost(fs::path root, std::ostream& out, std::ostream& err, bool trace)
+    : root_(std::move(root)), out_(out), err_(err), trace_(trace) {
+    restart();
+}
+
+RootedHost::~RootedHost() = default;
+
+void RootedHost::restart() {
+    host_.reset();
+    host_ = hostsim::hostOverRoot({root_, std::nullopt, &out_, &err_, trace_});
+}
+
+bool RootedHost::loadPlugin() {
+    return host_->loadPlugin(pluginPath());
+}
+
+void RootedHost::run(std::string_view line) {
+    if (auto error = host_->console().execute(line)) {
+        throw std::runtime_error(std::string(line) + ": " + *error);
+    }
+}
+
+}  // namespace bwktest

@@ -1,0 +1,111 @@
+// What tests, benchmarks and the fuzzer share, with no test framework in it:
+// temporary folders, a stream that swallows everything, file helpers, the
+// list of stream files, a host laid over a root folder with the real plugin
+// at hand, and hostsim run as a process.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host.h"
+#include "sim_commands.h"
+
+namespace bwktest {
+
+namespace fs = std::filesystem;
+
+// The plugin library and hostsim as built beside the tests.
+fs::path pluginPath();
+fs::path hostsimPath();
+
+// A directory removed again when the object goes.
+class TempDir {
+  public:
+    // Under parent, by default the system's temporary folder.
+    explicit TempDir(const fs::path& parent = fs::temp_directory_path());
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// A memory-backed temporary folder where the system has one, else the usual
+// one: for runs that rewrite files thousands of times.
+fs::path memoryTempFolder();
+
+// Swallows everything, so that console output costs the host as little as it can.
+class NullStream : public std::ostream {
+  public:
+    NullStream() : std::ostream(&buffer_) {}
+
+  private:
+    struct Buffer : std::streambuf {
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    };
+    Buffer buffer_;
+};
+
+// The whole content of a file, or nullopt when it cannot be read as one.
+std::optional<std::string> readFile(const fs::path& file);
+void writeFile(const fs::path& file, std::string_view content);
+// Text split at '\n'; a final line end gives no empty last line.
+std::vector<std::string> splitLines(std::string_view text);
+
+// The nine stream files: the eight stat files in table order, then the clock.
+inline constexpr const auto& kStreamFiles = hostsim::kStreamFiles;
+inline constexpr std::size_t kStatFileCount = 8;
+// The stat file of a cell ("bluePoints" gives "bluePoints.txt"); throws
+// std::invalid_argument for a name that is no cell of the table.
+std::string statFile(std::string_view cell);
+
+// A host over ROOT, laid as hostsim lays it (ROOT/plugins/settings and
+// ROOT/data made when missing), its console and diagnostics on the given
+// streams. The real plugin is not loaded until asked.
+class RootedHost {
+  public:
+    RootedHost(fs::path root, std::ostream& out, std::ostream& err, bool trace);
+    ~RootedHost();
+
+    // A new host over the same folders; the previous one unloads first.
+    void restart();
+    // Loads the real plugin; true when it loaded.
+    bool loadPlugin();
+    // Runs one console line; throws std::runtime_error naming it when it cannot run.
+    void run(std::string_view line);
+
+    hostsim::Host& host() { return *host_; }
+    const fs::path& root() const { return root_; }
+    fs::path data() const { return root_ / "data"; }
+    fs::path outputFolder() const { return data() / "Brawlkeeper"; }
+    fs::path streamFile(std::string_view name) const { return outputFolder() / name; }
+
+  private:
+    fs::path root_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool trace_;
+    std::unique_ptr<hostsim::Host> host_;
+};
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs hostsim with the arguments in dir; the script text, if any, is its standard input.
+ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
+                         std::string_view standardInput = "");
+
+}  // namespace bwktest
