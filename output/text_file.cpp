@@ -26,7 +26,11 @@ int openFile(const std::filesystem::path& path, bool truncate) {
     int fd = -1;
     int flags = _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0);
     // Shared both ways, so a reader holding the file open never stops the write.
-    _wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    errno_t error = _wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
     return fd;
 }
 long long fileSize(int fd) {
