@@ -21,10 +21,12 @@ double median(std::vector<double>& values) {
 }
 
 void posixRewrite(const char* path, std::string_view content) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return;
     ssize_t written = write(fd, content.data(), content.size());
     benchmark::DoNotOptimize(written);
+    int cut = ftruncate(fd, static_cast<off_t>(content.size()));
+    benchmark::DoNotOptimize(cut);
     close(fd);
 }
 

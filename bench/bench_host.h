@@ -45,7 +45,10 @@ inline std::string readFile(const fs::path& file) {
     return bwktest::readFile(file).value_or("");
 }
 
-// The least a file rewrite can cost: open with truncation, one write, close.
+// The least a rewrite that never leaves the file empty can cost: open without
+// truncation, one write over the old bytes, cut to the new length, close. Every
+// rewrite timed here is at least as long as the text before it, which is the
+// plugin's path for such a text too.
 void posixRewrite(const char* path, std::string_view content);
 
 // The middle value of a set of timings.

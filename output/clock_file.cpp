@@ -1,7 +1,6 @@
 #include "output/clock_file.h"
 
 #include "output/output_folder.h"
-#include "output/text_file.h"
 #include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
 #include "score/decimal_text.h"
@@ -23,7 +22,7 @@ std::string clockText(std::int32_t seconds) {
 }
 
 void writeClockFile(std::int32_t seconds) {
-    writeTextFile(clockFilePath(), clockText(seconds));
+    writeClockText(clockText(seconds));
     updateOverlayLines();
 }
 

@@ -11,7 +11,8 @@ namespace brawlkeeper {
 // sign before the form of its magnitude (-65 gives "-1:05").
 std::string clockText(std::int32_t seconds);
 
-// Writes time.txt, then rebuilds the overlay lines. Failures are silent.
+// Writes time.txt, then rebuilds the overlay lines. A failure is reported
+// and mended by the output folder; nothing leaves this function.
 void writeClockFile(std::int32_t seconds);
 
 }  // namespace brawlkeeper

@@ -1,25 +1,31 @@
-// The output folder and the path of every stream file in it: the eight stat
-// files and the clock file. Fixed at the start of every load; nothing else
-// joins a path to the folder.
+// The output folder and the nine stream files in it: the eight stat files
+// and the clock file. Every write of a stream file comes through here, so
+// that a folder that went away is made again with every file in it, and a
+// file that could not be written is tried again with the next write of any
+// of them.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "score/score_table.h"
 
 namespace brawlkeeper {
 
 // Fixes the folder (the host's data folder joined with "Brawlkeeper") and
-// the paths of the files in it. Creates nothing.
+// the files in it, forgetting all that earlier writes learned about them.
+// Creates nothing.
 void setOutputFolder(std::filesystem::path folder);
 const std::filesystem::path& outputFolder();
 // Creates the folder, one level only. An existing directory is fine;
 // anything else throws std::filesystem::filesystem_error.
 void createOutputFolder();
 
-// The stat file of one cell: its name ("bluePoints") with ".txt".
-const std::filesystem::path& statFilePath(TeamIndex team, StatKind kind);
-// time.txt.
-const std::filesystem::path& clockFilePath();
+// Writes the stat file of one cell ("bluePoints.txt") with the cell's value
+// in the score table.
+void writeStatFile(TeamIndex team, StatKind kind);
+// Writes time.txt with text, which stays the clock's text for any later
+// rewrite of the folder. Until the first clock write of a load it is "5:00".
+void writeClockText(std::string_view text);
 
 }  // namespace brawlkeeper

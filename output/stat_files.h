@@ -7,7 +7,8 @@
 namespace brawlkeeper {
 
 // Rewrites the file of cell (team, kind), then the team's points file, then
-// rebuilds the overlay lines. Failures are silent.
+// rebuilds the overlay lines. A failure is reported and mended by the output
+// folder; nothing leaves this function.
 void writeStatFiles(StatKind kind, TeamIndex team);
 
 }  // namespace brawlkeeper

@@ -1,30 +1,156 @@
 #include "output/text_file.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace brawlkeeper {
 
 namespace {
 
-std::FILE* openForWriting(const std::filesystem::path& file) {
+CVarManagerWrapper* writeConsole = nullptr;
+
 #ifdef _WIN32
-    return _wfopen(file.c_str(), L"w");
+// Text mode, as the files have always been written.
+int openFile(const std::filesystem::path& path, bool truncate) {
+    int fd = -1;
+    int flags = _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0);
+    // Shared both ways, so a reader holding the file open never stops the write.
+    errno_t error = _wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (error != 0) {
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+long long fileSize(int fd) {
+    struct _stat64 status;
+    return _fstat64(fd, &status) == 0 ? status.st_size : -1;
+}
+long long writeSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size));
+}
+// Text mode may widen line ends, so the file ends where the write did.
+long long writtenLength(int fd, std::size_t) {
+    return _telli64(fd);
+}
+bool resize(int fd, long long length) {
+    // A file already that long is left alone: Wine sets an end of file by
+    // writing a zero byte past it and cutting back, which a reader can catch.
+    if (fileSize(fd) == length) return true;
+    errno = _chsize_s(fd, length);
+    return errno == 0;
+}
+int closeFile(int fd) {
+    return _close(fd);
+}
 #else
-    return std::fopen(file.c_str(), "w");
+int openFile(const std::filesystem::path& path, bool truncate) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+}
+long long fileSize(int fd) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+}
+long long writeSome(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+long long writtenLength(int, std::size_t size) {
+    return static_cast<long long>(size);
+}
+bool resize(int fd, long long length) {
+    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+int closeFile(int fd) {
+    return ::close(fd);
+}
 #endif
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        long long written = writeSome(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes text into an open file, cutting the rest off unless it was emptied
+// first. Returns 0 or the error number; the file is closed either way.
+int fill(int fd, std::string_view text, bool emptied, std::size_t& length) {
+    int error = 0;
+    long long end = -1;
+    if (!writeAll(fd, text)) {
+        error = errno;
+    } else if ((end = writtenLength(fd, text.size())) < 0) {
+        error = errno;
+    } else if (!emptied && !resize(fd, end)) {
+        error = errno;
+    }
+    if (closeFile(fd) != 0 && error == 0) error = errno;
+    if (error == 0) length = static_cast<std::size_t>(end);
+    return error;
 }
 
 }  // namespace
 
-void writeTextFile(const std::filesystem::path& file, std::string_view content) {
-    std::FILE* out = openForWriting(file);
-    if (out == nullptr) return;
-    // Unbuffered, so that the one write goes straight to the file: a file
-    // stream would set up a locale and allocate a buffer for every write,
-    // which costs about a fifth of the whole rewrite.
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    std::fwrite(content.data(), 1, content.size(), out);
-    std::fclose(out);
+int writeTextFile(TextFile& file, std::string_view text) {
+    std::optional<std::size_t> known = file.length;
+    // Unknown again until this write has succeeded.
+    file.length.reset();
+    // In place only when the old content cannot outlast the new one: a shorter
+    // text written over a longer one shows a reader a mix until the cut.
+    bool truncate = known && *known > text.size();
+    int fd = openFile(file.path, truncate);
+    if (fd < 0) return errno;
+    if (!known) {
+        // The first write to a file (or the first after a failure) asks the
+        // open file how long it is: one call, once.
+        long long size = fileSize(fd);
+        if (size < 0 || static_cast<unsigned long long>(size) > text.size()) {
+            if (!resize(fd, 0)) {
+                int error = errno;
+                closeFile(fd);
+                return error;
+            }
+            truncate = true;
+        }
+    }
+    std::size_t length = 0;
+    int error = fill(fd, text, truncate, length);
+    if (error == 0) file.length = length;
+    return error;
+}
+
+void setWriteConsole(CVarManagerWrapper* console) {
+    writeConsole = console;
+}
+
+void reportWrite(TextFile& file, int error) {
+    if ((error != 0) == file.failing) return;
+    file.failing = error != 0;
+    if (writeConsole == nullptr) return;
+    std::string name = file.path.filename().string();
+    if (error != 0) {
+        writeConsole->log("cannot write " + name + ": " + std::strerror(error));
+    } else {
+        writeConsole->log(name + " written again");
+    }
 }
 
 }  // namespace brawlkeeper

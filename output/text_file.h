@@ -1,13 +1,41 @@
-// The one way the plugin writes a file: a fresh output stream in text mode
-// that replaces the file, one write, close. A file that cannot be written is
-// skipped without a word; the next write simply tries again.
+// The one way the plugin writes a file, and the one place a failed write is
+// reported. A file whose new text is at least as long as what the plugin
+// last left in it is written over in place and then cut to length, so a
+// reader never finds it empty or holding anything but the old or the new
+// text; a shorter text is written after truncating, as it must be. It stays
+// the same file throughout: no temporary file, no rename.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "plugin/host.h"
 
 namespace brawlkeeper {
 
-void writeTextFile(const std::filesystem::path& file, std::string_view content);
+// What the plugin knows of one file it keeps writing.
+struct TextFile {
+    std::filesystem::path path;
+    // The length of the file after the plugin's last write to it; unknown at
+    // first and after a failure, when the open itself is asked.
+    std::optional<std::size_t> length = {};
+    // The last write failed and was reported.
+    bool failing = false;
+};
+
+// Replaces the file's content with text. Returns 0, or the system's error
+// number of the step that failed. Reports nothing.
+int writeTextFile(TextFile& file, std::string_view text);
+
+// Where the outcome of writes is reported: the plugin's console while it is
+// loaded, null before and after.
+void setWriteConsole(CVarManagerWrapper* console);
+
+// Reports a write's outcome once per change: the first failure of a file
+// after a success (or at its first write) as "cannot write <name>: <reason>",
+// the next success as "<name> written again"; nothing in between.
+void reportWrite(TextFile& file, int error);
 
 }  // namespace brawlkeeper

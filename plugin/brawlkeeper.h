@@ -11,6 +11,9 @@ class Brawlkeeper final : public BakkesMod::Plugin::BakkesModPlugin {
   public:
     // Wires everything into the host (plugin/load_sequence.cpp).
     void onLoad() override;
+    // Takes out of the host whatever could call back into the plugin.
+    void onUnload() override;
+    ~Brawlkeeper();
 
     // Stat-ticker hook: counts demolitions, exterminations and goals (score/).
     void onStatEvent(ServerWrapper caller, void* params);

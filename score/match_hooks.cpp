@@ -40,6 +40,10 @@ void setEnabled(Brawlkeeper& plugin, CVarWrapper enable) {
     if (on) hookAll(&plugin, game);
 }
 
+void removeHooks(Brawlkeeper& plugin) {
+    unhookAll(*plugin.gameWrapper);
+}
+
 }  // namespace brawlkeeper
 
 void Brawlkeeper::onGameTimeUpdated() {

@@ -27,17 +27,19 @@ const PointValues& pointValues() {
 void recordStat(StatKind kind, TeamIndex team) {
     std::int32_t& counter = table.at(team, kind);
     std::int32_t& points = table.at(team, StatKind::Points);
-    counter = wrappingAdd(counter, 1);
-    points = wrappingAdd(points, values[kind]);
+    counter = saturate(std::int64_t{counter} + 1);
+    points = saturate(std::int64_t{points} + values[kind]);
     writeStatFiles(kind, team);
 }
 
 void setStatCounter(TeamIndex team, StatKind kind, std::int32_t value) {
     std::int32_t& counter = table.at(team, kind);
     std::int32_t& points = table.at(team, StatKind::Points);
-    std::int32_t delta = wrappingSub(value, counter);
+    // Exact in 64 bits: |delta| < 2^32 and |point value| <= 2^31, and the
+    // points bring the sum at most to the ends of the 64-bit range.
+    std::int64_t delta = std::int64_t{value} - counter;
     counter = value;
-    points = wrappingAdd(points, wrappingMul(delta, values[kind]));
+    points = saturate(points + delta * values[kind]);
     writeStatFiles(kind, team);
 }
 

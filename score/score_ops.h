@@ -1,6 +1,7 @@
 // Every change to the score table comes through these operations, and each
 // one that changes a cell ends by mirroring it to the stream files (which in
-// turn rebuild the overlay lines).
+// turn rebuild the overlay lines). Every change of a cell stops at the
+// 32-bit limits rather than wrapping round.
 #pragma once
 
 #include <cstdint>

@@ -48,15 +48,12 @@ const PointValues& pointValues();
 // The counter an event name feeds: exact, case-sensitive match of the whole name.
 std::optional<StatKind> lookupEventKind(std::string_view eventName);
 
-// Table arithmetic wraps in 32-bit two's complement, without undefined behaviour.
-constexpr std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-constexpr std::int32_t wrappingSub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-constexpr std::int32_t wrappingMul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+// A total brought back into the 32-bit range: a cell stops at the limits
+// (2147483647 and -2147483648) instead of wrapping round.
+constexpr std::int32_t saturate(std::int64_t total) {
+    if (total > INT32_MAX) return INT32_MAX;
+    if (total < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(total);
 }
 
 }  // namespace brawlkeeper

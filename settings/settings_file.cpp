@@ -53,9 +53,11 @@ std::string settingsFileText() {
 }  // namespace brawlkeeper
 
 void Brawlkeeper::writeSettingsFile() {
-    brawlkeeper::writeTextFile(
-        gameWrapper->GetBakkesModPath() / "plugins" / "settings" / "Brawlkeeper.set",
-        brawlkeeper::settingsFileText());
+    // Written once per load, so every load reports its own failure.
+    brawlkeeper::TextFile file{.path = gameWrapper->GetBakkesModPath() / "plugins" / "settings" /
+                                       "Brawlkeeper.set"};
+    brawlkeeper::reportWrite(file,
+                             brawlkeeper::writeTextFile(file, brawlkeeper::settingsFileText()));
     // The file is closed by now, so the host reads all of it.
     cvarManager->executeCommand("cl_settings_refreshplugins", true);
 }

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "harness.h"
@@ -68,6 +70,10 @@ const void* libraryBaseOf(const void* address) {
     Dl_info info{};
     if (dladdr(address, &info) == 0) return nullptr;
     return info.dli_fbase;
+}
+
+std::string folderAsFileReason() {
+    return std::strerror(EISDIR);
 }
 
 std::string asTextOnDisk(std::string_view text) {

@@ -1,6 +1,8 @@
 // The tests' operating-system calls on Windows.
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -112,6 +114,10 @@ const void* libraryBaseOf(const void* address) {
         return nullptr;
     }
     return module;
+}
+
+std::string folderAsFileReason() {
+    return std::strerror(EACCES);
 }
 
 std::string asTextOnDisk(std::string_view text) {

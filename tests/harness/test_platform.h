@@ -14,6 +14,10 @@ bool libraryResident(const std::filesystem::path& library);
 // The load address of the library that holds address, nullptr for none.
 const void* libraryBaseOf(const void* address);
 
+// The system's reason when a folder stands where a file is to be written:
+// "Is a directory" on Linux, "Permission denied" on Windows.
+std::string folderAsFileReason();
+
 // The bytes a text-mode write of text leaves on disk: each '\n' becomes CR LF
 // on Windows and stays LF elsewhere.
 std::string asTextOnDisk(std::string_view text);

@@ -103,10 +103,17 @@ TEST_F(EntryPoints, StateOutlivesTheObjectAndTheNextLoadKeepsTheLabels) {
     expectStream("bluePoints.txt", "0");
     run("bwk_enable 1");
     EXPECT_EQ(overlayLines()[3], "Pts: 0");
-    // onUnload does nothing: every variable and the command stay.
+    // onUnload takes out the hooks and the drawable, as switching off does,
+    // for a host that would keep them; every variable and the command stay.
     plugin->onUnload();
     run("bwk_reset");
-    EXPECT_EQ(host().events().hookCount("Function TAGame.GFxHUD_TA.HandleStatTickerMessage"), 1u);
+    for (const char* function : {"Function TAGame.GFxHUD_TA.HandleStatTickerMessage",
+                                 "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState",
+                                 "Function Engine.PlayerInput.InitInputSystem",
+                                 "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated"}) {
+        EXPECT_EQ(host().events().hookCount(function), 0u) << function;
+    }
+    EXPECT_EQ(host().events().drawableCount(), 0u);
 }
 
 }  // namespace

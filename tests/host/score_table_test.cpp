@@ -1,4 +1,4 @@
-// The score table's fixed data and its wrapping arithmetic.
+// The score table's fixed data and its saturating arithmetic.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -40,12 +40,14 @@ TEST(ScoreTable, StartsAtZero) {
     for (std::int32_t value : pointValues().values) EXPECT_EQ(value, 0);
 }
 
-TEST(ScoreTable, ArithmeticWrapsInThirtyTwoBits) {
-    EXPECT_EQ(wrappingAdd(INT_MAX, 1), INT_MIN);
-    EXPECT_EQ(wrappingSub(INT_MIN, 1), INT_MAX);
-    EXPECT_EQ(wrappingMul(INT_MAX, 2), -2);
-    EXPECT_EQ(wrappingMul(65536, 65536), 0);
-    EXPECT_EQ(wrappingSub(0, INT_MIN), INT_MIN);
+TEST(ScoreTable, TotalsStopAtTheThirtyTwoBitLimits) {
+    EXPECT_EQ(saturate(std::int64_t{INT_MAX} + 1), INT_MAX);
+    EXPECT_EQ(saturate(std::int64_t{INT_MIN} - 1), INT_MIN);
+    EXPECT_EQ(saturate(std::int64_t{65536} * 65536), INT_MAX);
+    EXPECT_EQ(saturate(-std::int64_t{65536} * 65536), INT_MIN);
+    EXPECT_EQ(saturate(INT_MAX), INT_MAX);
+    EXPECT_EQ(saturate(INT_MIN), INT_MIN);
+    EXPECT_EQ(saturate(-4), -4);
 }
 
 }  // namespace

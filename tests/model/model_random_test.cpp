@@ -133,9 +133,13 @@ class Session {
                 return model_.queryVariable(op.name);
             case OpKind::Reset:
                 return model_.resetCommand();
-            case OpKind::MatchStart:
-                model_.matchStartHook();
-                return model_.matchStartHook();
+            case OpKind::MatchStart: {
+                // Both resets may log: the first one's failures, the second's nothing.
+                StepExpectation first = model_.matchStartHook();
+                StepExpectation second = model_.matchStartHook();
+                second.console = first.console + second.console;
+                return second;
+            }
             case OpKind::MatchHook:
                 return model_.matchStartHook();
             case OpKind::Frame:

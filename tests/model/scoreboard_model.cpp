@@ -86,18 +86,9 @@ namespace {
 enum Kind { Demolitions = 0, Exterminations = 1, Goals = 2, Points = 3 };
 enum Team { Blue = 0, Orange = 1 };
 
-// Table arithmetic is 32-bit two's complement; unsigned sums keep it defined.
-std::int32_t wrap(std::uint32_t value) {
-    return static_cast<std::int32_t>(value);
-}
-std::int32_t add(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t sub(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-std::int32_t mul(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+// Every change of a cell stops at the 32-bit limits.
+std::int32_t saturate(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 std::optional<int> eventKind(const std::string& name) {
@@ -269,8 +260,50 @@ void ScoreboardModel::noteRead(const std::string& name, StepExpectation& step) {
         "hostsim: " + name + ": \"" + text + "\" is not " + problem + "; read as " + readAs + "\n";
 }
 
-void ScoreboardModel::writeFile(int file, std::string content) {
-    if (folder_ == Folder::Present) files_[file] = std::move(content);
+std::string ScoreboardModel::currentText(int file) const {
+    return file == kClockFile ? lib_.clock : std::to_string(lib_.table[file]);
+}
+
+// A change between written and failing is logged; nothing else is.
+void ScoreboardModel::reportWrite(int file, const char* failure) {
+    bool failed = failure != nullptr;
+    if (lib_.failing[file] == failed) return;
+    lib_.failing[file] = failed;
+    writeLog_ += "[Brawlkeeper] ";
+    writeLog_ += failed ? std::string("cannot write ") + kFileNames[file] + ": " + failure
+                        : std::string(kFileNames[file]) + " written again";
+    writeLog_ += '\n';
+}
+
+StepExpectation ScoreboardModel::withWriteLog(StepExpectation step) {
+    step.console += writeLog_;
+    writeLog_.clear();
+    return step;
+}
+
+void ScoreboardModel::writeFile(int file) {
+    if (folder_ == Folder::Absent) {
+        // The library makes the folder again and writes every file into it.
+        folder_ = Folder::Present;
+        for (int each = 0; each < kFileCount; ++each) {
+            files_[each] = currentText(each);
+            reportWrite(each, nullptr);
+        }
+        return;
+    }
+    if (folder_ == Folder::Blocked) {
+        reportWrite(file, "Not a directory");
+        return;
+    }
+    files_[file] = currentText(file);
+    reportWrite(file, nullptr);
+    // Files that failed before are written with it.
+    for (int other = 0; other < kFileCount; ++other) {
+        if (other != file && lib_.failing[other]) {
+            files_[other] = currentText(other);
+            reportWrite(other, nullptr);
+        }
+    }
 }
 
 void ScoreboardModel::updateLines() {
@@ -287,45 +320,52 @@ void ScoreboardModel::updateLines() {
 }
 
 void ScoreboardModel::writeStatFiles(int kind, int team) {
-    writeFile(team * 4 + kind, std::to_string(lib_.table[team * 4 + kind]));
-    writeFile(team * 4 + Points, std::to_string(lib_.table[team * 4 + Points]));
+    writeFile(team * 4 + kind);
+    writeFile(team * 4 + Points);
     updateLines();
 }
 
 void ScoreboardModel::writeClockFile(std::int32_t seconds) {
-    writeFile(kClockFile, clockText(seconds));
+    lib_.clock = clockText(seconds);
+    writeFile(kClockFile);
     updateLines();
 }
 
 void ScoreboardModel::recordStat(int kind, int team) {
     auto& cell = lib_.table[team * 4 + kind];
-    cell = add(cell, 1);
+    cell = saturate(std::int64_t{cell} + 1);
     auto& points = lib_.table[team * 4 + Points];
-    points = add(points, lib_.pointValues[kind]);
+    points = saturate(std::int64_t{points} + lib_.pointValues[kind]);
     writeStatFiles(kind, team);
 }
 
 void ScoreboardModel::setStatCounter(int team, int kind, std::int32_t value) {
     auto& cell = lib_.table[team * 4 + kind];
-    std::int32_t delta = sub(value, cell);
+    std::int64_t delta = std::int64_t{value} - cell;
     cell = value;
     auto& points = lib_.table[team * 4 + Points];
-    points = add(points, mul(delta, lib_.pointValues[kind]));
+    points = saturate(points + delta * lib_.pointValues[kind]);
     writeStatFiles(kind, team);
 }
 
 void ScoreboardModel::setTeamPoints(int team, std::int32_t value, StepExpectation& step) {
     lib_.table[team * 4 + Points] = value;
     // One counter file is rewritten too; only a file out of step with its
-    // cell can show which.
-    if (folder_ == Folder::Present) {
+    // cell can show which. A failure, reported or mended, shows it too: there
+    // the model follows the library's pick, the demolitions file.
+    bool failureShows =
+        folder_ != Folder::Present ||
+        std::find(lib_.failing.begin(), lib_.failing.end(), true) != lib_.failing.end();
+    if (failureShows) {
+        writeFile(team * 4 + Demolitions);
+    } else {
         for (int kind = Demolitions; kind <= Goals; ++kind) {
             int file = team * 4 + kind;
             std::string content = std::to_string(lib_.table[file]);
             if (files_[file] != content) step.maybeWritten.push_back({file, content});
         }
     }
-    writeFile(team * 4 + Points, std::to_string(value));
+    writeFile(team * 4 + Points);
     updateLines();
 }
 
@@ -357,7 +397,7 @@ StepExpectation ScoreboardModel::statMessage(const std::string& name,
         lib_.skipNext = true;
     }
     recordStat(*kind, *receiverTeam);
-    return step;
+    return withWriteLog(step);
 }
 
 StepExpectation ScoreboardModel::clockUpdate(std::int32_t seconds) {
@@ -368,12 +408,12 @@ StepExpectation ScoreboardModel::clockUpdate(std::int32_t seconds) {
         return step;
     }
     writeClockFile(seconds);
-    return step;
+    return withWriteLog(step);
 }
 
 StepExpectation ScoreboardModel::matchStartHook() {
     if (loaded_ && lib_.hooked) resetStats();
-    return {};
+    return withWriteLog({});
 }
 
 StepExpectation ScoreboardModel::resetCommand() {
@@ -383,7 +423,7 @@ StepExpectation ScoreboardModel::resetCommand() {
         return step;
     }
     resetStats();
-    return step;
+    return withWriteLog(step);
 }
 
 StepExpectation ScoreboardModel::setVariable(const std::string& name, std::string text) {
@@ -407,7 +447,7 @@ StepExpectation ScoreboardModel::setVariable(const std::string& name, std::strin
     values_[name] = std::move(text);
     reported_[name] = false;
     if (loaded_) runHandler(name, step);
-    return step;
+    return withWriteLog(step);
 }
 
 void ScoreboardModel::runHandler(const std::string& name, StepExpectation& step) {
@@ -539,7 +579,7 @@ StepExpectation ScoreboardModel::load() {
     }
     loaded_ = true;
     resetStats();
-    return step;
+    return withWriteLog(step);
 }
 
 void ScoreboardModel::removeFolder() {

@@ -113,6 +113,10 @@ class ScoreboardModel {
         Style style;
         bool skipNext = false;
         bool hooked = false;
+        // The clock's text as last written, and the files whose last write
+        // failed and was reported.
+        std::string clock = "5:00";
+        std::array<bool, kFileCount> failing{};
     };
 
     void runHandler(const std::string& name, StepExpectation& step);
@@ -122,7 +126,11 @@ class ScoreboardModel {
     void resetStats();
     void writeStatFiles(int kind, int team);
     void writeClockFile(std::int32_t seconds);
-    void writeFile(int file, std::string content);
+    void writeFile(int file);
+    std::string currentText(int file) const;
+    void reportWrite(int file, const char* failure);
+    // What the writes of the running step logged.
+    StepExpectation withWriteLog(StepExpectation step);
     void updateLines();
     void log(StepExpectation& step, const char* text) const;
     // The library reads a variable through its getter: bad text is reported once per set.
@@ -137,6 +145,7 @@ class ScoreboardModel {
     std::optional<Files> stash_;
     bool loaded_ = false;
     Library lib_;
+    std::string writeLog_;
     mutable std::array<std::optional<std::string>, 8> quotedFrom_;
     mutable std::array<std::string, 8> quoted_;
 };

@@ -1,5 +1,6 @@
 // A stream file the host's user may not write, on Linux: the file is made
-// read-only and hostsim runs as an unprivileged user when the tests run as root.
+// read-only, and the host runs as an unprivileged user when the tests run as
+// root.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +38,49 @@ TEST(StreamFilesReadOnly, AReadOnlyFileIsSkippedAndTheOtherWritten) {
     std::string out = readFile(temp.path() / "out.txt").value_or("");
     EXPECT_NE(out.find("blueGoals.txt: \"1\""), std::string::npos) << out;
     EXPECT_NE(out.find("bluePoints.txt: \"7\""), std::string::npos) << out;
+}
+
+// Permissions bind only an unprivileged user: as root, the scenario runs in
+// a child process that has become nobody.
+class ReadOnlyStreamFile : public HostFixture {
+  protected:
+    void scenario() {
+        ASSERT_TRUE(load()) << takeErrors();
+        run("bwk_enable 1");
+        fs::permissions(streamFile("bluePoints.txt"), fs::perms::owner_read);
+        takeOutput();
+        runAll({"sim_stat Goal blue", "sim_stat Goal blue", "sim_stat Goal blue"});
+        EXPECT_EQ(takeOutput(), "[Brawlkeeper] cannot write bluePoints.txt: Permission denied\n");
+        expectStream("blueGoals.txt", "3");
+        expectStream("bluePoints.txt", "0");
+
+        fs::permissions(streamFile("bluePoints.txt"),
+                        fs::perms::owner_read | fs::perms::owner_write);
+        run("sim_stat Goal blue");
+        EXPECT_EQ(takeOutput(), "[Brawlkeeper] bluePoints.txt written again\n");
+        expectStream("bluePoints.txt", "20");
+    }
+};
+
+TEST_F(ReadOnlyStreamFile, IsReportedOnceCountingGoesOnAndItIsWrittenAgainWhenWritable) {
+    if (geteuid() != 0) {
+        scenario();
+        return;
+    }
+    for (const fs::path& folder :
+         {temp_.path(), root(), root() / "plugins", root() / "plugins" / "settings", data()}) {
+        fs::permissions(folder, fs::perms::all);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+                std::_Exit(2);
+            }
+            scenario();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -68,13 +68,21 @@ TEST_F(ScoreOps, SettingACounterToItsValueStillRewritesBothFiles) {
     expectStream("blueDemolitions.txt", "untouched");
 }
 
-TEST_F(ScoreOps, CountersAndPointsWrapInThirtyTwoBits) {
+TEST_F(ScoreOps, CountersAndPointsStopAtTheThirtyTwoBitLimits) {
+    // The goal value reads as 2147483647: the second goal would pass the top.
+    runAll({"bwk_goal_value 99999999999", "sim_stat Goal blue", "sim_stat Goal blue"});
+    expectStream("bluePoints.txt", "2147483647");
+    runAll({"bwk_goal_value -99999999999", "sim_stat Goal orange", "sim_stat Goal orange"});
+    expectStream("orangePoints.txt", "-2147483648");
+
     // The set-stat variables accept no negative text, but any large one.
-    runAll({"bwk_blue_set_goals 2147483647", "sim_stat Goal blue"});
-    expectStream("blueGoals.txt", "-2147483648");
-    // Points: 2147483647 * 5 wrapped, then + 5.
-    EXPECT_EQ(stat("bluePoints"), std::to_string(static_cast<std::int32_t>(
-                                      static_cast<std::uint32_t>(2147483647u) * 5u + 5u)));
+    runAll({"bwk_goal_value 5", "bwk_orange_set_points 0", "bwk_orange_set_goals 2147483647"});
+    // The correction's points stop at the top, and on the way down at the bottom.
+    expectStream("orangePoints.txt", "2147483647");
+    run("sim_stat Goal orange");
+    expectStream("orangeGoals.txt", "2147483647");
+    run("bwk_orange_set_goals 0");
+    expectStream("orangePoints.txt", "-2147483648");
 }
 
 TEST_F(ScoreOps, ResetZeroesTheBoardAndKeepsValuesAndLabels) {

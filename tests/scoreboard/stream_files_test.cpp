@@ -71,18 +71,13 @@ TEST_F(StreamFiles, TheClockFollowsTheMatchAndIsRewrittenEveryTime) {
     expectStream("time.txt", "60:00");
 }
 
-TEST_F(StreamFiles, WritesFailSilentlyWhileTheFolderIsGone) {
-    run("sim_stat Goal blue");
+TEST_F(StreamFiles, AFolderThatWentAwayIsMadeAgainWithEveryFile) {
+    runAll({"sim_stat Goal blue", "sim_stat Goal blue", "sim_match local", "sim_clock 30"});
     fs::remove_all(outputFolder());
-    runAll({"sim_stat Goal blue", "sim_match local", "sim_clock 30", "bwk_reset",
-            "sim_stat Goal blue"});
-    EXPECT_FALSE(fs::exists(outputFolder())) << "nothing recreates the folder while running";
+    run("sim_stat Demolish orange");
+    EXPECT_EQ(statFiles(), (Cells{"0", "0", "2", "10", "1", "0", "0", "1"}));
+    expectStream("time.txt", "0:30");
     EXPECT_EQ(takeErrors(), "");
-    EXPECT_EQ(overlayLines()[3], "Points: 5") << "the table went on";
-    fs::create_directory(outputFolder());
-    run("sim_stat Goal blue");
-    expectStream("blueGoals.txt", "2");
-    expectStream("bluePoints.txt", "10");
 }
 
 TEST_F(StreamFiles, ADirectoryInPlaceOfAFileIsSkipped) {

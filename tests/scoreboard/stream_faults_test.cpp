@@ -1,0 +1,125 @@
+// Stream files under faults: a reader that must never catch a file half
+// written, and write failures that are reported once and mended.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <thread>
+
+#include "host_fixture.h"
+#include "test_platform.h"
+
+namespace {
+
+using namespace bwktest;
+
+const char* const kWarning = "[Brawlkeeper] cannot write ";
+
+// The file as one read finds it: a reader that reads in pieces can join the
+// start of one value to the end of a later one, whatever the writer does.
+std::optional<std::string> readAtOnce(const fs::path& file) {
+#ifdef _WIN32
+    int fd = _wopen(file.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return std::nullopt;
+    char buffer[64];
+    int size = _read(fd, buffer, sizeof buffer);
+    _close(fd);
+#else
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    char buffer[64];
+    ssize_t size = read(fd, buffer, sizeof buffer);
+    close(fd);
+#endif
+    if (size < 0) return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(size));
+}
+
+TEST_F(EnabledPluginFixture, AReaderNeverSeesAStreamFileEmptyOrMixed) {
+    // Goals grow one by one, so every length from one to four digits is
+    // written over a shorter or equal value; points grow by five alongside.
+    constexpr int kWrites = 4000;
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::string bad;
+    std::thread reader([&] {
+        long last = 0;
+        while (!done && bad.empty()) {
+            std::optional<std::string> text = readAtOnce(streamFile("bluePoints.txt"));
+            if (!text) continue;
+            long value = -1;
+            auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+            // Never written: an empty file, anything but digits, a value
+            // that is not a multiple of five, or one older than a value seen.
+            if (text->empty() || error != std::errc() || end != text->data() + text->size() ||
+                value % 5 != 0 || value > 5L * kWrites || value < last) {
+                bad = "\"" + *text + "\" after " + std::to_string(last);
+            }
+            last = value;
+            ++reads;
+        }
+    });
+    for (int goals = 1; goals <= kWrites && bad.empty(); ++goals) {
+        run("bwk_blue_set_goals " + std::to_string(goals));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, "");
+    EXPECT_GT(reads.load(), 100) << "the reader hardly ran";
+    expectStream("bluePoints.txt", std::to_string(5 * kWrites));
+}
+
+TEST_F(EnabledPluginFixture, AFileThatFailedIsReportedOnceAndWrittenWithTheNextWriteOfAnyFile) {
+    fs::remove(streamFile("bluePoints.txt"));
+    fs::create_directory(streamFile("bluePoints.txt"));
+    takeOutput();
+    runAll({"sim_stat Goal blue", "sim_stat Goal blue", "bwk_reset", "sim_stat Goal blue"});
+    EXPECT_EQ(takeOutput(),
+              "[Brawlkeeper] cannot write bluePoints.txt: " + folderAsFileReason() + "\n");
+    expectStream("blueGoals.txt", "1");
+
+    fs::remove(streamFile("bluePoints.txt"));
+    // An orange event writes only orange files, and bluePoints.txt with them.
+    run("sim_stat Demolish orange");
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] bluePoints.txt written again\n");
+    expectStream("bluePoints.txt", "5");
+    run("sim_stat Demolish orange");
+    EXPECT_EQ(takeOutput(), "");
+}
+
+TEST_F(EnabledPluginFixture, AGoneFolderUnderAGoneDataFolderIsReportedForEachFileOnce) {
+    fs::remove_all(data());
+    takeOutput();
+    runAll({"sim_stat Goal blue", "sim_stat Goal blue"});
+    std::string reason = ": No such file or directory\n";
+    EXPECT_EQ(takeOutput(), kWarning + std::string("blueGoals.txt") + reason + kWarning +
+                                "bluePoints.txt" + reason);
+    EXPECT_FALSE(fs::exists(data())) << "only the output folder is made again";
+
+    // The next write finds the data folder back, makes the output folder and
+    // writes every file; the two that were reported say so.
+    fs::create_directory(data());
+    run("sim_stat Goal blue");
+    EXPECT_EQ(takeOutput(),
+              "[Brawlkeeper] blueGoals.txt written again\n"
+              "[Brawlkeeper] bluePoints.txt written again\n");
+    EXPECT_EQ(statFiles(), (std::vector<std::string>{"0", "0", "3", "15", "0", "0", "0", "0"}));
+    expectStream("time.txt", "5:00");
+}
+
+TEST_F(HostFixture, ASettingsPageThatCannotBeWrittenIsReported) {
+    fs::create_directory(root() / "plugins" / "settings" / "Brawlkeeper.set");
+    ASSERT_TRUE(load()) << takeErrors();
+    EXPECT_NE(takeOutput().find(
+                  "[Brawlkeeper] cannot write Brawlkeeper.set: " + folderAsFileReason() + "\n"),
+              std::string::npos);
+}
+
+}  // namespace
