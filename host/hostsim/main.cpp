@@ -13,6 +13,7 @@
 #include "script.h"
 #include "sim_host.h"
 #include "text_file.h"
+#include "utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,15 @@ int main(int argc, char** argv) {
     bool useConfig = true;
     std::vector<std::string> scripts;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    // Every argument as UTF-8 text, and every path made from it as a wide path
+    // on Windows, so that names outside the system code page work.
+    const std::vector<std::string> args = hostsim::utf8Arguments(argc, argv);
+    const std::size_t count = args.size();
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::string& arg = args[i];
         auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
+            if (i + 1 >= count) return std::nullopt;
+            return args[++i];
         };
         if (arg == "--plugin" || arg == "--root" || arg == "--data") {
             auto given = value();
@@ -51,7 +56,9 @@ int main(int argc, char** argv) {
                           << kUsage;
                 return 2;
             }
-            (arg == "--plugin" ? plugin : arg == "--root" ? root : data.emplace()) = *given;
+            (arg == "--plugin" ? plugin
+             : arg == "--root" ? root
+                               : data.emplace()) = hostsim::pathFromUtf8(*given);
         } else if (arg == "--trace") {
             trace = true;
         } else if (arg == "--no-config") {
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> texts(scripts.size());
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         if (scripts[i] == "-") continue;
-        if (auto reason = hostsim::readWholeFile(scripts[i], &texts[i])) {
+        if (auto reason = hostsim::readWholeFile(hostsim::pathFromUtf8(scripts[i]), &texts[i])) {
             std::cerr << "hostsim: cannot read " << scripts[i] << ": " << *reason << "\n";
             return 2;
         }
@@ -87,7 +94,7 @@ int main(int argc, char** argv) {
     try {
         made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace});
     } catch (const fs::filesystem_error& error) {
-        std::cerr << "hostsim: cannot create " << error.path1().string() << ": "
+        std::cerr << "hostsim: cannot create " << hostsim::utf8Text(error.path1()) << ": "
                   << error.code().message() << "\n";
         return 2;
     }

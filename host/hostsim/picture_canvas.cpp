@@ -10,6 +10,7 @@
 // [ ] text whose glyphs would be larger than the largest picture is not drawn
 // [ ] hinting: glyphs are unhinted, so sizes scale exactly with the factors
 #include "picture_canvas.h"
+#include "utf8_path.h"
 
 #include <cairo.h>
 
@@ -254,7 +255,7 @@ bool PictureCanvas::writePng(const std::filesystem::path& file, std::string* err
         int failure;
     } sink{std::fopen(file.c_str(), "wb"), 0};
     if (sink.out == nullptr) {
-        *error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        *error = "cannot write " + utf8Text(file) + ": " + std::strerror(errno);
         return false;
     }
     auto write = [](void* closure, const unsigned char* data, unsigned int length) {
@@ -269,7 +270,7 @@ bool PictureCanvas::writePng(const std::filesystem::path& file, std::string* err
 
     std::string reason =
         sink.failure != 0 ? std::strerror(sink.failure) : cairo_status_to_string(written);
-    *error = "cannot write " + file.string() + ": " + reason;
+    *error = "cannot write " + utf8Text(file) + ": " + reason;
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
     return false;

@@ -18,6 +18,7 @@
 #endif
 #include "printing_canvas.h"
 #include "tracing_canvas.h"
+#include "utf8_path.h"
 
 namespace hostsim {
 namespace {
@@ -161,7 +162,7 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
         if (auto parsed = parseFrameSize(w[i]); parsed && i == 1) {
             size = *parsed;
         } else if (!picture && w[i].size() > 4 && w[i].ends_with(".png")) {
-            picture = w[i];
+            picture = pathFromUtf8(w[i]);
         } else {
             return std::string(self.name) + ": usage: " + self.usage() + ", not " + w[i];
         }

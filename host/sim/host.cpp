@@ -8,6 +8,7 @@
 #include "bakkesmod_plugin.h"
 #include "dynamic_library.h"
 #include "plugin_context.h"
+#include "utf8_path.h"
 
 namespace hostsim {
 
@@ -52,7 +53,7 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     LibraryHandle handle = openLibrary(library);
     if (handle == nullptr) {
         std::string why = lastLibraryError();
-        err() << "hostsim: cannot load plugin " << library.string() << ": " << why << "\n";
+        err() << "hostsim: cannot load plugin " << utf8Text(library) << ": " << why << "\n";
         loadFailed_ = true;
         return false;
     }
@@ -68,7 +69,7 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
         refusal = "its \"exports\" record names no getPlugin or deleteMe";
     }
     if (!refusal.empty()) {
-        err() << "hostsim: refusing plugin " << library.string() << ": " << refusal << "\n";
+        err() << "hostsim: refusing plugin " << utf8Text(library) << ": " << refusal << "\n";
         closeLibrary(handle);
         loadFailed_ = true;
         return false;

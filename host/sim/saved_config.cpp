@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host.h"
+#include "utf8_path.h"
 
 namespace hostsim {
 
@@ -17,7 +18,7 @@ void runSavedConfig(Host& host) {
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (auto error = host.console().execute(line)) {
-            host.err() << "hostsim: " << savedConfigPath(host).string() << ':' << number << ": "
+            host.err() << "hostsim: " << utf8Text(savedConfigPath(host)) << ':' << number << ": "
                        << *error << '\n';
         }
     }
@@ -29,7 +30,7 @@ void writeSavedConfig(Host& host) {
     std::filesystem::create_directories(path.parent_path(), error);
     std::ofstream out(path, std::ios::trunc);
     if (!out) {
-        host.err() << "hostsim: cannot write " << path.string() << '\n';
+        host.err() << "hostsim: cannot write " << utf8Text(path) << '\n';
         return;
     }
     for (const CVarRecord* variable : host.console().variables()) {
@@ -42,7 +43,7 @@ void writeSavedConfig(Host& host) {
         out << variable->name << ' ' << quoteWord(variable->value) << '\n';
     }
     out.close();
-    if (!out) host.err() << "hostsim: cannot write " << path.string() << '\n';
+    if (!out) host.err() << "hostsim: cannot write " << utf8Text(path) << '\n';
 }
 
 }  // namespace hostsim

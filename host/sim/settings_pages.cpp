@@ -15,6 +15,7 @@
 #include "console.h"
 #include "cvar_values.h"
 #include "text_file.h"
+#include "utf8_path.h"
 
 namespace hostsim {
 namespace {
@@ -134,7 +135,7 @@ void readPage(const std::filesystem::path& file, std::ostream& err,
               std::vector<SettingsPage>& pages) {
     std::string content;
     if (auto reason = readWholeFile(file, &content)) {
-        err << "hostsim: cannot read " << file.string() << ": " << *reason << '\n';
+        err << "hostsim: cannot read " << utf8Text(file) << ": " << *reason << '\n';
         return;
     }
     std::istringstream in(content);
@@ -154,11 +155,11 @@ void readPage(const std::filesystem::path& file, std::ostream& err,
         if (auto row = parseRow(line, &what)) {
             page.rows.push_back(std::move(*row));
         } else {
-            err << "hostsim: " << file.string() << ':' << number << ": " << what << '\n';
+            err << "hostsim: " << utf8Text(file) << ':' << number << ": " << what << '\n';
         }
     }
     if (number == 0) {
-        err << "hostsim: " << file.string() << ":1: no title\n";
+        err << "hostsim: " << utf8Text(file) << ":1: no title\n";
         return;
     }
     pages.push_back(std::move(page));
@@ -235,7 +236,7 @@ void SettingsPages::print(std::ostream& out, Console& console) const {
     for (const SettingsPage& page : pages_) {
         if (!first) out << '\n';
         first = false;
-        out << page.title << "  (" << page.file.filename().string() << ")\n";
+        out << page.title << "  (" << utf8Text(page.file.filename()) << ")\n";
         for (const SettingsRow& row : page.rows) printRow(out, console, row);
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -128,6 +129,31 @@ TEST_F(Hostsim, AScriptThatCannotBeReadStopsTheRunBeforeAnythingRuns) {
                   "hostsim: cannot read " + std::string(c.script) + ": " + c.reason + "\n");
         EXPECT_FALSE(fs::exists(temp.path() / "hostsim-root")) << "the plugin was loaded";
     }
+}
+
+TEST_F(Hostsim, FoldersAndFilesNamedOutsideAsciiWork) {
+    // Letters outside any one code page, in the working folder, the root, the
+    // data folder, the script and the plugin's name, all given as arguments.
+    const fs::path dir = temp.path() / fs::path(u8"Ärbeit");
+    const fs::path data = temp.path() / fs::path(u8"Zoë 日本");
+    fs::create_directories(dir);
+    fs::create_directories(data);
+    writeFile(dir / fs::path(u8"Spiel ü.txt"), "bwk_enable 1\nsim_stat Goal blue\nsim_files\n");
+    ProcessResult result =
+        runHostsim({"--root", "Rööt ñ", "--data", hostsim::utf8Text(data), "Spiel ü.txt"}, dir);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("blueGoals.txt: \"1\""), std::string::npos) << result.out;
+    EXPECT_EQ(readFile(data / "Brawlkeeper" / "blueGoals.txt"), "1");
+    EXPECT_EQ(readFile(data / "Brawlkeeper" / "time.txt"), "5:00");
+    const fs::path root = dir / fs::path(u8"Rööt ñ");
+    EXPECT_TRUE(fs::is_regular_file(root / "plugins" / "settings" / "Brawlkeeper.set"));
+    EXPECT_TRUE(fs::is_regular_file(root / "cfg" / "config.cfg"));
+
+    // Messages name such a path in UTF-8.
+    result = runHostsim({"--no-config", "--plugin", "Plügin 日本.dll"}, dir, "");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("hostsim: cannot load plugin ./Plügin 日本.dll: "), std::string::npos)
+        << result.err;
 }
 
 TEST_F(Hostsim, AByteOrderMarkAtTheStartIsSkipped) {
