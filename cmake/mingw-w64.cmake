@@ -4,12 +4,23 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(BWK_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${BWK_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${BWK_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${BWK_MINGW_TRIPLE}-windres)
-set(CMAKE_OBJDUMP ${BWK_MINGW_TRIPLE}-objdump)
+find_program(BWK_MINGW_CXX ${BWK_MINGW_TRIPLE}-g++-posix REQUIRED)
+get_filename_component(bwk_mingw_bin ${BWK_MINGW_CXX} DIRECTORY)
+set(CMAKE_C_COMPILER ${bwk_mingw_bin}/${BWK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BWK_MINGW_CXX})
+set(CMAKE_RC_COMPILER ${bwk_mingw_bin}/${BWK_MINGW_TRIPLE}-windres)
+set(CMAKE_OBJDUMP ${bwk_mingw_bin}/${BWK_MINGW_TRIPLE}-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${BWK_MINGW_TRIPLE})
+# The target's headers and libraries: by default the triple's folder beside
+# the compiler's own prefix; -DBWK_MINGW_ROOT=... for another layout.
+get_filename_component(bwk_mingw_prefix ${bwk_mingw_bin} DIRECTORY)
+find_path(BWK_MINGW_ROOT NAMES include/windows.h
+  HINTS ${bwk_mingw_prefix}/${BWK_MINGW_TRIPLE} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT BWK_MINGW_ROOT)
+  message(FATAL_ERROR "no MinGW-w64 root with include/windows.h beside ${BWK_MINGW_CXX}; "
+    "set BWK_MINGW_ROOT")
+endif()
+set(CMAKE_FIND_ROOT_PATH ${BWK_MINGW_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
