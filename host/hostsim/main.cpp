@@ -1,11 +1,14 @@
 // hostsim: a command-line host that loads one plugin and runs console scripts.
 //
-//   hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] [SCRIPT...]
+//   hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] [--keep-hooks]
+//           [SCRIPT...]
 //
-// Exit status: 2 when a script line cannot run, else 1 when the plugin failed
-// to load, else 0.
+// Exit status: 2 when a script line cannot run, else 130 or 143 when SIGINT or
+// SIGTERM ended the run (the settings are saved all the same), else 1 when
+// the plugin failed to load, else 0.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -21,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] "
-    "[SCRIPT...]\n";
+    "[--keep-hooks] [SCRIPT...]\n";
 
 // The plugin built beside this program.
 fs::path defaultPlugin(const char* argv0) {
@@ -29,6 +32,16 @@ fs::path defaultPlugin(const char* argv0) {
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error) self = argv0;
     return self.parent_path() / "libBrawlkeeper.so";
+}
+
+// Without SA_RESTART, so that a wait for input ends when the signal comes.
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = hostsim::requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace
@@ -39,6 +52,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> data;
     bool trace = false;
     bool useConfig = true;
+    bool keepHooks = false;
     std::vector<std::string> scripts;
 
     for (int i = 1; i < argc; ++i) {
@@ -64,6 +78,8 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (arg == "--no-config") {
             useConfig = false;
+        } else if (arg == "--keep-hooks") {
+            keepHooks = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -92,30 +108,38 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<hostsim::Host> made;
     try {
-        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace});
+        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace, keepHooks});
     } catch (const fs::filesystem_error& error) {
         std::cerr << "hostsim: cannot create " << error.path1().string() << ": "
                   << error.code().message() << "\n";
         return 2;
     }
     hostsim::Host& host = *made;
-    if (host.loadPlugin(plugin) && useConfig) hostsim::runSavedConfig(host);
+    stopOnSignals();
+    hostsim::SavedConfig config;
+    if (useConfig) config = hostsim::readSavedConfig(host);
+    host.loadPlugin(plugin);
 
     bool failed = false;
     for (std::size_t i = 0; i < scripts.size() && !failed; ++i) {
         hostsim::ScriptEnd end;
         if (scripts[i] == "-") {
-            end = hostsim::runScript(host, std::cin, "-", isatty(STDIN_FILENO));
+            hostsim::StoppableInput input(STDIN_FILENO);
+            std::istream in(&input);
+            end = hostsim::runScript(host, in, "-", isatty(STDIN_FILENO));
         } else {
             std::istringstream in(texts[i]);
             end = hostsim::runScript(host, in, scripts[i], false);
         }
         failed = end == hostsim::ScriptEnd::Failed;
+        if (end == hostsim::ScriptEnd::Stopped) break;
     }
 
-    if (useConfig) hostsim::writeSavedConfig(host);
+    // Unloaded first: the host keeps the texts of the saved variables.
     host.unloadPlugins();
+    if (useConfig) hostsim::writeSavedConfig(host, config);
     std::cout.flush();
     if (failed) return 2;
+    if (int signal = hostsim::stopSignal(); signal != 0) return 128 + signal;
     return host.loadFailed() ? 1 : 0;
 }

@@ -19,7 +19,8 @@ std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options) {
         if (error) throw fs::filesystem_error("cannot create", folder, error);
     }
     auto host = std::make_unique<Host>(
-        HostOptions{root, options.data.value_or(root / "data"), options.out, options.err});
+        HostOptions{root, options.data.value_or(root / "data"), options.out, options.err,
+                    options.keepHooks});
     addSimCommands(*host, {options.trace});
     return host;
 }

@@ -108,4 +108,27 @@ struct ProcessResult {
 ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
                          std::string_view standardInput = "");
 
+// hostsim running in dir, its standard input a pipe that stays open until the
+// process ends: for what happens while it waits for a line.
+class HostsimProcess {
+  public:
+    HostsimProcess(const std::vector<std::string>& args, const fs::path& dir);
+    // Kills the process if it still runs.
+    ~HostsimProcess();
+    HostsimProcess(const HostsimProcess&) = delete;
+    HostsimProcess& operator=(const HostsimProcess&) = delete;
+
+    void send(std::string_view text);
+    // True once standard output holds the text; false after about ten seconds.
+    bool waitForOutput(std::string_view text);
+    void signal(int number);
+    // Waits for the end, at most about ten seconds (then kills it: exit code -1).
+    ProcessResult finish();
+
+  private:
+    fs::path dir_;
+    int input_ = -1;
+    int pid_ = -1;
+};
+
 }  // namespace bwktest
