@@ -88,9 +88,9 @@ RootedHost::RootedHost(fs::path root, std::ostream& out, std::ostream& err, bool
 
 RootedHost::~RootedHost() = default;
 
-void RootedHost::restart() {
+void RootedHost::restart(bool keepHooks) {
     host_.reset();
-    host_ = hostsim::hostOverRoot({root_, std::nullopt, &out_, &err_, trace_});
+    host_ = hostsim::hostOverRoot({root_, std::nullopt, &out_, &err_, trace_, keepHooks});
 }
 
 bool RootedHost::loadPlugin() {

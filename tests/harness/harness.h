@@ -78,7 +78,8 @@ class RootedHost {
     ~RootedHost();
 
     // A new host over the same folders; the previous one unloads first.
-    void restart();
+    // keepHooks: one that leaves an unloaded plugin's hooks in place.
+    void restart(bool keepHooks = false);
     // Loads the real plugin; true when it loaded.
     bool loadPlugin();
     // Runs one console line; throws std::runtime_error naming it when it cannot run.

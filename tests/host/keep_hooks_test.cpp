@@ -13,11 +13,7 @@ const char* const kTick = "Function TAGame.Fake.Tick";
 
 class KeepHooks : public HostFixture {
   protected:
-    void startHost(bool keepHooks) {
-        host_.reset();
-        host_ = std::make_unique<hostsim::Host>(
-            hostsim::HostOptions{root_, data_, &out_, &err_, /*trace=*/true, keepHooks});
-    }
+    void startHost(bool keepHooks) { rooted_->restart(keepHooks); }
 };
 
 TEST_F(KeepHooks, ALeftHookStaysInPlaceButItsClosedLibraryIsNeverCalled) {
