@@ -170,7 +170,10 @@ void Host::replayKeptTexts(PluginContext& plugin) {
             console_.setVariable(*variable, *kept.text);
             return false;
         }
-        if (kept.origin.empty()) return false;
+        // Another loaded plugin's saved variable: its own load replayed it.
+        if (kept.origin.empty() || (kept.text && variable != nullptr && variable->save)) {
+            return false;
+        }
         // Reported once: the line is not replayed again in this run.
         err() << "hostsim: " << kept.origin << ": not a saved setting: " << kept.name << '\n';
         return true;
