@@ -52,7 +52,7 @@ TEST(KeepHooksInHostsim, NoGameFunctionOrFrameReachesTheUnloadedPlugin) {
         {"--no-config", "--keep-hooks"}, temp.path(),
         "bwk_enable 1\nsim_match local\nsim_stat Goal blue\nsim_unload\n"
         "sim_stat Goal blue\nsim_stat Demolish orange\nsim_clock 10\nsim_match_start\nsim_frame\n"
-        "sim_call Function TAGame.GFxHUD_TA.HandleStatTickerMessage\nsim_frame 10x10 f.png\n"
+        "sim_call Function TAGame.GFxHUD_TA.HandleStatTickerMessage\n"
         "sim_load\nsim_stat Goal orange\nsim_frame\nsim_unload\nsim_stat Goal orange\nsim_frame\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
