@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, one line per '\n', to a fresh host with the real
 // plugin loaded, the way hostsim runs an interactive session: a bad line is
-// reported and the next one runs.
+// reported and the next one runs. What follows a line "#config" becomes the
+// saved config the host reads before the load and writes after the unload.
 //
 // Everything the run may write stays in one scratch folder under the system's
 // temporary folder: the host's root and data folders are there, and a
@@ -22,6 +23,7 @@
 #include "console.h"
 #include "harness.h"
 #include "host.h"
+#include "saved_config.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +109,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(bytes), size);
+    std::optional<std::string_view> config;
+    constexpr std::string_view kConfigMark = "#config\n";
+    if (input.starts_with(kConfigMark)) {
+        config = input.substr(kConfigMark.size());
+        input = {};
+    } else if (auto mark = input.find("\n#config\n"); mark != std::string_view::npos) {
+        config = input.substr(mark + 1 + kConfigMark.size());
+        input = input.substr(0, mark + 1);
+    }
+    if (config) {
+        fs::create_directories(root / "cfg");
+        bwktest::writeFile(root / "cfg" / "config.cfg", *config);
+    }
     std::string script;
     std::size_t lines = 0;
     while (!input.empty() && lines < kMaxLines) {
@@ -121,11 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
     {
         bwktest::RootedHost host(root, sink, sink, /*trace=*/true);
+        hostsim::SavedConfig saved = hostsim::readSavedConfig(host.host());
         if (host.loadPlugin()) {
             std::istringstream in(script);
             hostsim::runScript(host.host(), in, "fuzz", /*interactive=*/true);
         }
+        host.host().unloadPlugins();
+        hostsim::writeSavedConfig(host.host(), saved);
     }
+    std::error_code error;
+    fs::remove_all(root / "cfg", error);
     emptyFolder(work);
     emptyFolder(data);
     emptyFolder(root / "plugins" / "settings");

@@ -1,9 +1,12 @@
 // hostsim: a command-line host that loads one plugin and runs console scripts.
 //
-//   hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] [SCRIPT...]
+//   hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] [--keep-hooks]
+//           [SCRIPT...]
 //
-// Exit status: 2 when a script line cannot run, else 1 when the plugin failed
-// to load, else 0.
+// Exit status: 2 when a script line cannot run, else 130 or 143 when SIGINT or
+// SIGTERM ended the run (the settings are saved all the same), else 1 when
+// the plugin failed to load, else 0.
+#include <csignal>
 #include <iostream>
 #include <sstream>
 #include <vector>
@@ -21,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] "
-    "[SCRIPT...]\n";
+    "[--keep-hooks] [SCRIPT...]\n";
 
 }  // namespace
 
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> data;
     bool trace = false;
     bool useConfig = true;
+    bool keepHooks = false;
     std::vector<std::string> scripts;
 
     // Every argument as UTF-8 text, and every path made from it as a wide path
@@ -63,6 +67,8 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (arg == "--no-config") {
             useConfig = false;
+        } else if (arg == "--keep-hooks") {
+            keepHooks = true;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -92,30 +98,38 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<hostsim::Host> made;
     try {
-        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace});
+        made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace, keepHooks});
     } catch (const fs::filesystem_error& error) {
         std::cerr << "hostsim: cannot create " << hostsim::utf8Text(error.path1()) << ": "
                   << error.code().message() << "\n";
         return 2;
     }
     hostsim::Host& host = *made;
-    if (host.loadPlugin(plugin) && useConfig) hostsim::runSavedConfig(host);
+    hostsim::stopOnSignals();
+    hostsim::SavedConfig config;
+    if (useConfig) config = hostsim::readSavedConfig(host);
+    host.loadPlugin(plugin);
 
     bool failed = false;
     for (std::size_t i = 0; i < scripts.size() && !failed; ++i) {
         hostsim::ScriptEnd end;
         if (scripts[i] == "-") {
-            end = hostsim::runScript(host, std::cin, "-", hostsim::standardInputIsTerminal());
+            hostsim::StoppableInput input(hostsim::standardInputDescriptor());
+            std::istream in(&input);
+            end = hostsim::runScript(host, in, "-", hostsim::standardInputIsTerminal());
         } else {
             std::istringstream in(texts[i]);
             end = hostsim::runScript(host, in, scripts[i], false);
         }
         failed = end == hostsim::ScriptEnd::Failed;
+        if (end == hostsim::ScriptEnd::Stopped) break;
     }
 
-    if (useConfig) hostsim::writeSavedConfig(host);
+    // Unloaded first: the host keeps the texts of the saved variables.
     host.unloadPlugins();
+    if (useConfig) hostsim::writeSavedConfig(host, config);
     std::cout.flush();
     if (failed) return 2;
+    if (int signal = hostsim::stopSignal(); signal != 0) return 128 + signal;
     return host.loadFailed() ? 1 : 0;
 }

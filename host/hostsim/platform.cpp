@@ -13,6 +13,10 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
+
+#include "script.h"
+
 namespace fs = std::filesystem;
 
 namespace hostsim {
@@ -55,6 +59,15 @@ void prepareStandardStreams() {
     SetConsoleOutputCP(CP_UTF8);
 }
 
+void stopOnSignals() {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+}
+
+int standardInputDescriptor() {
+    return _fileno(stdin);
+}
+
 bool standardInputIsTerminal() {
     return _isatty(_fileno(stdin)) != 0;
 }
@@ -73,6 +86,20 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
 }
 
 void prepareStandardStreams() {}
+
+// Without SA_RESTART, so that a wait for input ends when the signal comes.
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int standardInputDescriptor() {
+    return STDIN_FILENO;
+}
 
 bool standardInputIsTerminal() {
     return isatty(STDIN_FILENO) != 0;

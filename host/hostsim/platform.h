@@ -16,6 +16,11 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // The console is the same bytes on every platform: standard output and error
 // are written as they are (LF line ends), in UTF-8.
 void prepareStandardStreams();
+// Stop signals (SIGINT, SIGTERM) ask the running script to stop; a wait for
+// input ends when one comes.
+void stopOnSignals();
+// The file descriptor of standard input.
+int standardInputDescriptor();
 // True when standard input is a terminal, so the script reader prompts.
 bool standardInputIsTerminal();
 

@@ -168,11 +168,16 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
         }
     }
     auto draw = [&](Canvas& canvas) {
+        std::size_t retired = 0;
         if (options.trace) {
             PrintingCanvas printing(canvas, host.out());
-            host.events().drawFrame(printing);
+            retired = host.events().drawFrame(printing);
         } else {
-            host.events().drawFrame(canvas);
+            retired = host.events().drawFrame(canvas);
+        }
+        if (retired != 0) {
+            host.err() << "hostsim: sim_frame: a drawable of an unloaded plugin is still in "
+                          "place; it was not called\n";
         }
     };
     if (!picture) {

@@ -18,8 +18,8 @@ std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options) {
         fs::create_directories(folder, error);
         if (error) throw fs::filesystem_error("cannot create", folder, error);
     }
-    auto host = std::make_unique<Host>(
-        HostOptions{root, options.data.value_or(root / "data"), options.out, options.err});
+    auto host = std::make_unique<Host>(HostOptions{root, options.data.value_or(root / "data"),
+                                                   options.out, options.err, options.keepHooks});
     addSimCommands(*host, {options.trace});
     return host;
 }

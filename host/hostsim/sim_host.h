@@ -19,6 +19,7 @@ struct SimHostOptions {
     std::ostream* out = &std::cout;             // the console
     std::ostream* err = &std::cerr;             // diagnostics
     bool trace = false;                         // print every canvas call of every frame
+    bool keepHooks = false;                     // leave a plugin's hooks in place at unload
 };
 
 // Creates ROOT, ROOT/plugins/settings and, when no data folder is given,

@@ -59,7 +59,7 @@ std::string quoteWord(std::string_view value) {
     return quoted + '"';
 }
 
-CVarRecord& Console::registerVariable(CVarRegistration r) {
+CVarRecord& Console::registerVariable(CVarRegistration r, PluginContext* owner) {
     auto found = variables_.find(r.name);
     if (found == variables_.end()) {
         found = variables_.emplace(r.name, CVarRecord{}).first;
@@ -70,6 +70,9 @@ CVarRecord& Console::registerVariable(CVarRegistration r) {
     CVarRecord& v = found->second;
     // Registering again updates the registration; the text stays.
     static_cast<CVarRegistration&>(v) = std::move(r);
+    if (owner != nullptr && std::find(v.owners.begin(), v.owners.end(), owner) == v.owners.end()) {
+        v.owners.push_back(owner);
+    }
     return v;
 }
 
@@ -171,12 +174,24 @@ const CommandRecord* Console::findCommand(std::string_view name) const {
 }
 
 void Console::dropOwner(PluginContext* owner) {
+    std::vector<std::string> gone;
     for (auto& [name, variable] : variables_) {
         std::erase_if(variable.handlers, [owner](const auto& h) { return h.owner == owner; });
+        if (std::erase(variable.owners, owner) != 0 && variable.owners.empty())
+            gone.push_back(name);
     }
-    std::erase_if(commands_, [owner](const auto& entry) {
-        return entry.second.host == nullptr && entry.second.owner == owner;
+    std::erase_if(commands_, [owner, &gone](const auto& entry) {
+        bool drop = entry.second.host == nullptr && entry.second.owner == owner;
+        if (drop) gone.push_back(entry.first);
+        return drop;
     });
+    for (const std::string& name : gone) {
+        std::erase(registrations_, name);
+        if (auto found = variables_.find(name); found != variables_.end()) {
+            std::erase(order_, &found->second);
+            variables_.erase(found);
+        }
+    }
 }
 
 }  // namespace hostsim

@@ -1,7 +1,8 @@
 // The host console: variables, commands and the line language of hostsim.
 //
-// Variables are stored as text and outlive the plugins that registered them;
-// handlers and commands belong to a plugin (or to the host, owner null).
+// Variables are stored as text. Variables, handlers and commands belong to
+// the plugins that registered them (or to the host, owner null) and go with
+// the last of them: the console never names what no loaded plugin answers.
 #pragma once
 
 #include <functional>
@@ -43,6 +44,8 @@ struct CVarRecord : CVarRegistration {
     std::vector<Handler> handlers;
     // A typed read of bad text is reported once per set.
     bool badTextReported = false;
+    // Every plugin that registered it; a variable the host made has none.
+    std::vector<PluginContext*> owners;
 };
 
 // A host command reports a bad line by returning what is wrong.
@@ -69,7 +72,7 @@ class Console {
         : out_(out), err_(err), pluginCalls_(pluginCalls) {}
 
     // A new variable starts at its default; an existing one keeps its value.
-    CVarRecord& registerVariable(CVarRegistration registration);
+    CVarRecord& registerVariable(CVarRegistration registration, PluginContext* owner = nullptr);
     CVarRecord* findVariable(std::string_view name);
     // Applies the bounds, stores the text, then runs every handler in order.
     void setVariable(CVarRecord& variable, std::string text);
@@ -87,7 +90,8 @@ class Console {
     // Runs one line; returns what is wrong when it cannot run.
     std::optional<std::string> execute(std::string_view line);
 
-    // Drops every handler and command of a plugin; its variables stay.
+    // Drops every handler and command of a plugin, and each variable that no
+    // other plugin registered too.
     void dropOwner(PluginContext* owner);
 
     // Variables in the order they were first registered.

@@ -1,5 +1,6 @@
 // [x] post hooks by function name, several per name, in install order
 // [x] drawables, run once per simulated frame
+// [x] a sloppy host's leftovers: an unloaded plugin's entries kept, never run
 // [ ] pre hooks, hooks with caller on the pre side, timeouts, thread hops
 #include "game_events.h"
 
@@ -31,15 +32,21 @@ void GameEvents::dropOwner(PluginContext* owner) {
     drawables_.removeOwner(owner);
 }
 
-void GameEvents::callFunction(const std::string& functionName, std::uintptr_t caller,
-                              void* params) {
-    if (auto found = hooks_.find(functionName); found != hooks_.end()) {
-        found->second.runAll(pluginCalls_, caller, params, functionName);
-    }
+void GameEvents::retireOwner(PluginContext* owner) {
+    for (auto& [name, hooks] : hooks_) hooks.retireOwner(owner);
+    drawables_.retireOwner(owner);
 }
 
-void GameEvents::drawFrame(Canvas& canvas) {
-    drawables_.runAll(pluginCalls_, CanvasWrapper(&canvas));
+std::size_t GameEvents::callFunction(const std::string& functionName, std::uintptr_t caller,
+                                     void* params) {
+    if (auto found = hooks_.find(functionName); found != hooks_.end()) {
+        return found->second.runAll(pluginCalls_, caller, params, functionName);
+    }
+    return 0;
+}
+
+std::size_t GameEvents::drawFrame(Canvas& canvas) {
+    return drawables_.runAll(pluginCalls_, CanvasWrapper(&canvas));
 }
 
 std::size_t GameEvents::hookCount(std::string_view functionName) const {

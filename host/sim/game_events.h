@@ -25,11 +25,14 @@ class GameEvents {
     void addDrawable(PluginContext* owner, std::function<void(CanvasWrapper)> drawable);
     void removeDrawables(PluginContext* owner);
     void dropOwner(PluginContext* owner);
+    // Leaves the hooks and drawables of an unloaded plugin in place, never to run.
+    void retireOwner(PluginContext* owner);
 
-    // Runs the post hooks of one game function, in the order they were installed.
-    void callFunction(const std::string& functionName, std::uintptr_t caller, void* params);
-    // Runs every drawable once on the canvas.
-    void drawFrame(Canvas& canvas);
+    // Runs the post hooks of one game function, in the order they were
+    // installed; returns how many retired hooks it passed over.
+    std::size_t callFunction(const std::string& functionName, std::uintptr_t caller, void* params);
+    // Runs every drawable once on the canvas; returns how many retired ones it passed over.
+    std::size_t drawFrame(Canvas& canvas);
 
     std::size_t hookCount(std::string_view functionName) const;
     std::size_t drawableCount() const { return drawables_.size(); }

@@ -1,9 +1,12 @@
 // [x] loading a plugin library by path, its exports record, getPlugin, onLoad
-// [x] unloading: onUnload, then every hook, drawable, handler and command of
-//     the plugin, the host's reference, deleteMe, and the library itself
+// [x] unloading: onUnload, then every variable, hook, drawable, handler and
+//     command of the plugin, the host's reference, deleteMe, and the library
+// [x] the texts of saved variables kept across unload, replayed after onLoad
 // [x] cl_settings_refreshplugins
-// [ ] plugin folders, hot reload on file change, plugin settings persistence
+// [ ] plugin folders, hot reload on file change
 #include "host.h"
+
+#include <algorithm>
 
 #include "bakkesmod_plugin.h"
 #include "dynamic_library.h"
@@ -95,7 +98,10 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     } catch (...) {
         failure = "an exception that is not a std::exception";
     }
-    if (failure.empty()) return true;
+    if (failure.empty()) {
+        replayKeptTexts(plugin.context);
+        return true;
+    }
 
     err() << "hostsim: plugin " << plugin.context.className << " failed to load: " << failure
           << "\n";
@@ -112,13 +118,18 @@ void Host::unloadPlugins() {
     }
 }
 
-void Host::unload(LoadedPlugin& plugin, bool callOnUnload) {
-    if (callOnUnload) {
+void Host::unload(LoadedPlugin& plugin, bool loaded) {
+    if (loaded) {
         PluginCall call(pluginCalls_);
         plugin.plugin->onUnload();
     }
+    keepSavedTexts(plugin.context, loaded);
     // Nothing of the plugin may run, or even be destroyed, once its code is gone.
-    events_.dropOwner(&plugin.context);
+    if (options_.keepHooks) {
+        events_.retireOwner(&plugin.context);
+    } else {
+        events_.dropOwner(&plugin.context);
+    }
     console_.dropOwner(&plugin.context);
     plugin.plugin.reset();
     plugin.info->deleteFunc();
@@ -126,7 +137,85 @@ void Host::unload(LoadedPlugin& plugin, bool callOnUnload) {
 }
 
 void Host::callGameFunction(const std::string& functionName, std::uintptr_t caller, void* params) {
-    events_.callFunction(functionName, caller, params);
+    if (events_.callFunction(functionName, caller, params) != 0) {
+        err() << "hostsim: " << functionName
+              << " still has a hook of an unloaded plugin; it was not called\n";
+    }
+}
+
+void Host::keepTexts(std::vector<KeptText> texts) {
+    kept_.insert(kept_.end(), std::make_move_iterator(texts.begin()),
+                 std::make_move_iterator(texts.end()));
+}
+
+namespace {
+
+bool isSavedVariableOf(const CVarRecord* variable, PluginContext& plugin) {
+    return variable != nullptr && variable->save &&
+           std::find(variable->owners.begin(), variable->owners.end(), &plugin) !=
+               variable->owners.end();
+}
+
+}  // namespace
+
+void Host::replayKeptTexts(PluginContext& plugin) {
+    // Plugin code cannot load or unload plugins, so the list holds still while
+    // the handlers run.
+    std::erase_if(kept_, [&](const KeptText& kept) {
+        if (!kept.problem.empty()) {
+            err() << "hostsim: " << kept.origin << ": " << kept.problem << '\n';
+            return true;
+        }
+        CVarRecord* variable = console_.findVariable(kept.name);
+        if (kept.text && isSavedVariableOf(variable, plugin)) {
+            console_.setVariable(*variable, *kept.text);
+            return false;
+        }
+        // Another loaded plugin's saved variable: its own load replayed it.
+        if (kept.origin.empty() || (kept.text && variable != nullptr && variable->save)) {
+            return false;
+        }
+        // Reported once: the line is not replayed again in this run.
+        err() << "hostsim: " << kept.origin << ": not a saved setting: " << kept.name << '\n';
+        return true;
+    });
+    for (const CVarRecord* variable : console_.variables()) {
+        if (!isSavedVariableOf(variable, plugin)) continue;
+        bool known = std::any_of(savedAfterLoad_.begin(), savedAfterLoad_.end(),
+                                 [&](const auto& entry) { return entry.first == variable->name; });
+        if (!known) savedAfterLoad_.emplace_back(variable->name, variable->value);
+    }
+}
+
+void Host::keepSavedTexts(PluginContext& plugin, bool loaded) {
+    for (const CVarRecord* variable : console_.variables()) {
+        if (!isSavedVariableOf(variable, plugin)) continue;
+        const std::string& name = variable->name;
+        auto same = [&](const KeptText& kept) { return kept.name == name; };
+        auto last = std::find_if(kept_.rbegin(), kept_.rend(), same);
+        if (last == kept_.rend()) {
+            kept_.push_back({name, variable->value, "", ""});
+            continue;
+        }
+        // A failed load never had the kept texts replayed: what its variables
+        // hold are defaults, which must not overwrite the user's texts.
+        if (!loaded) continue;
+        // One text per name, where the last line for it stood: earlier ones
+        // would only set older texts first.
+        std::size_t at = static_cast<std::size_t>(kept_.rend() - last) - 1;
+        kept_[at] = {name, variable->value, "", ""};
+        for (std::size_t i = at; i-- > 0;) {
+            if (same(kept_[i])) kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+std::optional<std::string> Host::savedText(const std::string& name) {
+    if (const CVarRecord* variable = console_.findVariable(name)) return variable->value;
+    auto last = std::find_if(kept_.rbegin(), kept_.rend(),
+                             [&](const KeptText& kept) { return kept.name == name; });
+    if (last == kept_.rend()) return std::nullopt;
+    return last->text;
 }
 
 }  // namespace hostsim

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,19 @@ struct HostOptions {
     std::filesystem::path dataFolder;  // what GetDataFolder answers
     std::ostream* out = &std::cout;    // the console; null means std::cout
     std::ostream* err = &std::cerr;    // diagnostics; null means std::cerr
+    // A sloppy host: a plugin's hooks and drawables stay in place at unload
+    // (never called again: the host only reports reaching one).
+    bool keepHooks = false;
+};
+
+// A text the host holds for a saved variable while no plugin has it, and
+// replays into it after the next successful onLoad. The saved config's
+// lines are the first ones kept.
+struct KeptText {
+    std::string name;
+    std::optional<std::string> text;  // none: the line sets nothing
+    std::string origin;               // "<file>:<line>" for a saved config line
+    std::string problem;              // why the line cannot run, if it cannot
 };
 
 class Host {
@@ -40,12 +54,25 @@ class Host {
     std::ostream& out() { return *options_.out; }
     std::ostream& err() { return *options_.err; }
 
-    // Loads a plugin library and runs its onLoad. False, with the reason on
-    // the error stream, when the library is refused or onLoad fails; a plugin
-    // whose onLoad fails is unloaded again (its variables stay).
+    // Loads a plugin library, runs its onLoad, then replays the kept texts
+    // into its saved variables. False, with the reason on the error stream,
+    // when the library is refused or onLoad fails; a plugin whose onLoad
+    // fails is unloaded again.
     bool loadPlugin(const std::filesystem::path& library);
-    // Unloads every loaded plugin, the last loaded first.
+    // Unloads every loaded plugin, the last loaded first; the texts of their
+    // saved variables are kept.
     void unloadPlugins();
+
+    // Texts to replay after the next load, in the order first kept.
+    void keepTexts(std::vector<KeptText> texts);
+    const std::vector<KeptText>& keptTexts() const { return kept_; }
+    // Every saved variable of a plugin that loaded in this run, with the text
+    // it held right after its first replay, in registration order.
+    const std::vector<std::pair<std::string, std::string>>& savedAfterLoad() const {
+        return savedAfterLoad_;
+    }
+    // What a saved variable holds now: its text while registered, else the kept one.
+    std::optional<std::string> savedText(const std::string& name);
     bool pluginLoaded() const { return !plugins_.empty(); }
     // The library loaded last; sim_load loads it again.
     const std::filesystem::path& lastLibrary() const { return lastLibrary_; }
@@ -60,7 +87,9 @@ class Host {
 
   private:
     struct LoadedPlugin;
-    void unload(LoadedPlugin& plugin, bool callOnUnload);
+    void unload(LoadedPlugin& plugin, bool loaded);
+    void replayKeptTexts(PluginContext& plugin);
+    void keepSavedTexts(PluginContext& plugin, bool loaded);
 
     HostOptions options_;
     PluginCalls pluginCalls_;
@@ -71,6 +100,8 @@ class Host {
     std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
     std::filesystem::path lastLibrary_;
     bool loadFailed_ = false;
+    std::vector<KeptText> kept_;
+    std::vector<std::pair<std::string, std::string>> savedAfterLoad_;
 };
 
 }  // namespace hostsim

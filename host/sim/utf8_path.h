@@ -14,8 +14,10 @@ inline std::filesystem::path pathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// For messages: with '/' between names, so that they read the same on every
+// platform (Windows takes '/' as well).
 inline std::string utf8Text(const std::filesystem::path& path) {
-    std::u8string text = path.u8string();
+    std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "sim_host.h"
 
@@ -65,9 +66,9 @@ RootedHost::RootedHost(fs::path root, std::ostream& out, std::ostream& err, bool
 
 RootedHost::~RootedHost() = default;
 
-void RootedHost::restart() {
+void RootedHost::restart(bool keepHooks) {
     host_.reset();
-    host_ = hostsim::hostOverRoot({root_, std::nullopt, &out_, &err_, trace_});
+    host_ = hostsim::hostOverRoot({root_, std::nullopt, &out_, &err_, trace_, keepHooks});
 }
 
 bool RootedHost::loadPlugin() {

@@ -78,7 +78,8 @@ class RootedHost {
     ~RootedHost();
 
     // A new host over the same folders; the previous one unloads first.
-    void restart();
+    // keepHooks: one that leaves an unloaded plugin's hooks in place.
+    void restart(bool keepHooks = false);
     // Loads the real plugin; true when it loaded.
     bool loadPlugin();
     // Runs one console line; throws std::runtime_error naming it when it cannot run.
@@ -107,5 +108,28 @@ struct ProcessResult {
 // Runs hostsim with the arguments in dir; the script text, if any, is its standard input.
 ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
                          std::string_view standardInput = "");
+
+// hostsim running in dir, its standard input a pipe that stays open until the
+// process ends: for what happens while it waits for a line. Linux only.
+class HostsimProcess {
+  public:
+    HostsimProcess(const std::vector<std::string>& args, const fs::path& dir);
+    // Kills the process if it still runs.
+    ~HostsimProcess();
+    HostsimProcess(const HostsimProcess&) = delete;
+    HostsimProcess& operator=(const HostsimProcess&) = delete;
+
+    void send(std::string_view text);
+    // True once standard output holds the text; false after about ten seconds.
+    bool waitForOutput(std::string_view text);
+    void signal(int number);
+    // Waits for the end, at most about ten seconds (then kills it: exit code -1).
+    ProcessResult finish();
+
+  private:
+    fs::path dir_;
+    int input_ = -1;
+    int pid_ = -1;
+};
 
 }  // namespace bwktest

@@ -2,12 +2,16 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "harness.h"
 #include "test_platform.h"
@@ -72,6 +76,11 @@ const void* libraryBaseOf(const void* address) {
     return info.dli_fbase;
 }
 
+std::uint64_t fileIdentity(const fs::path& file) {
+    struct stat info {};
+    return stat(file.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_ino) : 0;
+}
+
 std::string folderAsFileReason() {
     return std::strerror(EISDIR);
 }
@@ -82,6 +91,76 @@ std::string asTextOnDisk(std::string_view text) {
 
 std::string fromTextOnDisk(std::string_view bytes) {
     return std::string(bytes);
+}
+
+HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir)
+    : dir_(dir) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    fs::path out = dir / ".stdout", err = dir / ".stderr";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+
+    std::vector<std::string> argv = {hostsimPath().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    input_ = ends[1];
+    if (spawned != 0) throw std::runtime_error("cannot start hostsim");
+    pid_ = pid;
+}
+
+HostsimProcess::~HostsimProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (input_ >= 0) close(input_);
+}
+
+void HostsimProcess::send(std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = write(input_, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+bool HostsimProcess::waitForOutput(std::string_view text) {
+    for (int i = 0; i < 1000; ++i) {
+        if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void HostsimProcess::signal(int number) {
+    if (pid_ > 0) kill(pid_, number);
+}
+
+ProcessResult HostsimProcess::finish() {
+    ProcessResult result;
+    for (int i = 0; i < 1000 && pid_ > 0; ++i) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            pid_ = -1;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    result.out = readFile(dir_ / ".stdout").value_or("");
+    result.err = readFile(dir_ / ".stderr").value_or("");
+    return result;
 }
 
 }  // namespace bwktest

@@ -3,6 +3,7 @@
 // beside these in the same per-platform file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace bwktest {
 bool libraryResident(const std::filesystem::path& library);
 // The load address of the library that holds address, nullptr for none.
 const void* libraryBaseOf(const void* address);
+
+// What tells one file from another on its volume (the inode on Linux, the
+// file index on Windows); 0 when the file cannot be asked.
+std::uint64_t fileIdentity(const std::filesystem::path& file);
 
 // The system's reason when a folder stands where a file is to be written:
 // "Is a directory" on Linux, "Permission denied" on Windows.

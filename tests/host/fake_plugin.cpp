@@ -1,5 +1,6 @@
 // Libraries that a host must refuse: one states another interface build,
-// the other exports no record at all.
+// the other exports no record at all. With FAKE_PLUGIN_SLOPPY, a plugin that
+// a host loads, and that leaves its hook and drawable behind at unload.
 #include <memory>
 
 #include "bakkesmod_plugin.h"
@@ -7,7 +8,19 @@
 using BakkesMod::Plugin::BakkesModPlugin;
 
 namespace {
+#ifdef FAKE_PLUGIN_SLOPPY
+class FakePlugin final : public BakkesModPlugin {
+  public:
+    void onLoad() override {
+        // State the callbacks own: destroying them runs this library's code.
+        auto calls = std::make_shared<int>(0);
+        gameWrapper->HookEventPost(FAKE_PLUGIN_SLOPPY, [calls](std::string) { ++*calls; });
+        gameWrapper->RegisterDrawable([calls](CanvasWrapper) { ++*calls; });
+    }
+};
+#else
 class FakePlugin final : public BakkesModPlugin {};
+#endif
 std::shared_ptr<BakkesModPlugin> instance;
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The host's loader: the record it reads, what it refuses, and unloading
-// that leaves nothing of the plugin behind but its variables.
+// that leaves nothing of the plugin behind but the texts of its saved variables.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "dynamic_library.h"
 #include "host_fixture.h"
 #include "test_platform.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -67,15 +68,15 @@ TEST_F(Loader, RefusesALibraryWithoutExportsOrForAnotherBuild) {
         bool loaderWords;
     } cases[] = {
         {FAKE_PLUGIN_NO_EXPORTS,
-         "refusing plugin " + fs::path(FAKE_PLUGIN_NO_EXPORTS).string() +
+         "refusing plugin " + hostsim::utf8Text(FAKE_PLUGIN_NO_EXPORTS) +
              ": it has no \"exports\" record\n",
          false},
         {FAKE_PLUGIN_OLD_BUILD,
-         "refusing plugin " + fs::path(FAKE_PLUGIN_OLD_BUILD).string() +
+         "refusing plugin " + hostsim::utf8Text(FAKE_PLUGIN_OLD_BUILD) +
              ": it was built for host interface build 94, this host speaks build 95\n",
          false},
-        {notALibrary, "cannot load plugin " + notALibrary.string() + ": ", true},
-        {missing, "cannot load plugin " + missing.string() + ": ", true},
+        {notALibrary, "cannot load plugin " + hostsim::utf8Text(notALibrary) + ": ", true},
+        {missing, "cannot load plugin " + hostsim::utf8Text(missing) + ": ", true},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(host().loadPlugin(c.library)) << c.library;
@@ -93,7 +94,7 @@ TEST_F(Loader, RefusesALibraryWithoutExportsOrForAnotherBuild) {
     EXPECT_TRUE(host().loadFailed());
 }
 
-TEST_F(Loader, UnloadDropsEverythingButTheVariables) {
+TEST_F(Loader, UnloadDropsEverythingThePluginRegistered) {
     ASSERT_TRUE(load());
     ASSERT_TRUE(libraryResident(pluginPath()));
     runAll({"bwk_enable 1", "bwk_goal_value 7"});
@@ -104,11 +105,12 @@ TEST_F(Loader, UnloadDropsEverythingButTheVariables) {
     EXPECT_EQ(host().events().hookCount(kStatTicker), 0u);
     EXPECT_EQ(host().events().drawableCount(), 0u);
     EXPECT_EQ(tryRun("bwk_reset"), "unknown command or variable: bwk_reset");
-    for (const auto* variable : host().console().variables()) {
-        EXPECT_TRUE(variable->handlers.empty()) << variable->name;
-    }
-    ASSERT_NE(host().console().findVariable("bwk_goal_value"), nullptr);
-    EXPECT_EQ(host().console().findVariable("bwk_goal_value")->value, "7");
+    EXPECT_EQ(tryRun("bwk_goal_value 3"), "unknown command or variable: bwk_goal_value");
+    EXPECT_TRUE(host().console().variables().empty());
+    EXPECT_TRUE(host().console().registrations().empty());
+    // The host holds the saved texts, not the variables.
+    EXPECT_EQ(host().savedText("bwk_goal_value"), "7");
+    EXPECT_EQ(host().savedText("bwk_blue_set_goals"), std::nullopt) << "not a saved variable";
     // The library is closed for real, not kept resident.
     EXPECT_FALSE(libraryResident(pluginPath()));
 }
@@ -119,8 +121,10 @@ TEST_F(Loader, NoPluginCodeRunsAfterUnload) {
     host().unloadPlugins();
     takeOutput();
     // Under AddressSanitizer any call into the closed library or its freed state is fatal.
-    runAll({"sim_stat Goal blue", "sim_match_start", "sim_clock 10", "sim_frame", "bwk_enable 0",
-            "bwk_enable 1", "bwk_blue_set_goals 4", "bwk_set_render_points x"});
+    runAll({"sim_stat Goal blue", "sim_match_start", "sim_clock 10", "sim_frame"});
+    for (const char* line : {"bwk_enable 0", "bwk_blue_set_goals 4", "bwk_set_render_points x"}) {
+        EXPECT_TRUE(tryRun(line).has_value()) << line;
+    }
     EXPECT_EQ(takeOutput(), "");
     expectStream("blueGoals.txt", "1");
 }
@@ -131,8 +135,8 @@ TEST_F(Loader, AFailedOnLoadIsReportedAndTheHostGoesOn) {
     std::string errors = takeErrors();
     EXPECT_NE(errors.find("plugin Brawlkeeper failed to load: "), std::string::npos) << errors;
     EXPECT_FALSE(host().pluginLoaded());
-    // The variables it registered stay; the host still runs lines.
-    EXPECT_NE(host().console().findVariable("bwk_set_render_orange_team"), nullptr);
+    // Everything it registered is gone again; the host still runs lines.
+    EXPECT_EQ(host().console().findVariable("bwk_set_render_orange_team"), nullptr);
     run("sim_match local");
     fs::remove(data() / "Brawlkeeper");
     EXPECT_TRUE(load());
@@ -144,10 +148,9 @@ TEST_F(Loader, ReloadingGivesTheLibraryFreshState) {
             "sim_stat Goal blue"});
     EXPECT_EQ(overlayLines()[3], "Pts: 5");
     runAll({"sim_unload", "sim_load"});
-    // The host kept the variable's text, but the library's labels start again.
+    // The library starts again; the host's replay gives it the kept texts.
     EXPECT_EQ(host().console().findVariable("bwk_set_render_points")->value, "Pts: ");
-    run("bwk_enable 1");
-    EXPECT_EQ(overlayLines()[3], "Points: 0");
+    EXPECT_EQ(overlayLines()[3], "Pts: 0");
     // A fresh spectator toggle: the first message while spectating counts.
     run("sim_stat Goal blue");
     expectStream("blueGoals.txt", "1");

@@ -105,6 +105,14 @@ const VariableRule* findRule(const std::string& name) {
     return nullptr;
 }
 
+// The counters and points are set for the moment; everything else is saved.
+bool isSaved(const std::string& name) {
+    for (const char* suffix : {"_set_demos", "_set_exterms", "_set_goals", "_set_points"}) {
+        if (name.ends_with(suffix)) return false;
+    }
+    return true;
+}
+
 std::string colorText(const LinearColor& c) {
     using hostsim::formatFloat;
     return formatFloat(c.R) + " " + formatFloat(c.G) + " " + formatFloat(c.B) + " " +
@@ -429,7 +437,7 @@ StepExpectation ScoreboardModel::resetCommand() {
 StepExpectation ScoreboardModel::setVariable(const std::string& name, std::string text) {
     StepExpectation step;
     const VariableRule* rule = findRule(name);
-    if (rule == nullptr) {
+    if (rule == nullptr || !loaded_) {
         step.lineFails = true;
         return step;
     }
@@ -446,7 +454,7 @@ StepExpectation ScoreboardModel::setVariable(const std::string& name, std::strin
     }
     values_[name] = std::move(text);
     reported_[name] = false;
-    if (loaded_) runHandler(name, step);
+    runHandler(name, step);
     return withWriteLog(step);
 }
 
@@ -532,8 +540,13 @@ StepExpectation ScoreboardModel::unload() {
         step.lineFails = true;
         return step;
     }
-    // The host drops the hooks, the drawable and the handlers; the library's
-    // memory goes with it.
+    // The host keeps the saved texts and drops everything else the library
+    // registered; the library's memory goes with it.
+    for (const auto& [name, text] : values_) {
+        if (isSaved(name)) kept_[name] = text;
+    }
+    values_.clear();
+    reported_.clear();
     loaded_ = false;
     lib_ = Library{};
     return step;
@@ -546,9 +559,10 @@ StepExpectation ScoreboardModel::load() {
         return step;
     }
     lib_ = Library{};
-    for (const VariableRule& rule : kVariables) {
-        values_.try_emplace(rule.name, rule.defaultText);
-    }
+    // A fresh library registers every variable at its default.
+    values_.clear();
+    reported_.clear();
+    for (const VariableRule& rule : kVariables) values_.emplace(rule.name, rule.defaultText);
     auto value = [&](const char* name) -> const std::string& {
         noteRead(name, step);
         return values_[name];
@@ -568,8 +582,14 @@ StepExpectation ScoreboardModel::load() {
     style.orangeBg = hostsim::readColor(value("bwk_orange_color_bg"));
 
     if (folder_ == Folder::Blocked) {
-        // The load stops at the folder; the host unloads the library again.
+        // The load stops at the folder; the host unloads the library again,
+        // keeping only texts it did not hold already: the defaults.
         step.loadFails = true;
+        for (const auto& [name, text] : values_) {
+            if (isSaved(name)) kept_.try_emplace(name, text);
+        }
+        values_.clear();
+        reported_.clear();
         lib_ = Library{};
         return step;
     }
@@ -579,6 +599,15 @@ StepExpectation ScoreboardModel::load() {
     }
     loaded_ = true;
     resetStats();
+    // After onLoad the host replays the kept texts through the handlers, in
+    // the order it first kept them: the order of registration.
+    for (const VariableRule& rule : kVariables) {
+        auto kept = kept_.find(rule.name);
+        if (kept == kept_.end()) continue;
+        StepExpectation replay = setVariable(kept->first, kept->second);
+        step.console += replay.console;
+        step.errors += replay.errors;
+    }
     return withWriteLog(step);
 }
 

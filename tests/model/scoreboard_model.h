@@ -1,6 +1,7 @@
 // A second, plainly written account of what the scoreboard does, seen from
-// outside: the host's variables, the library's state while it is loaded, the
-// files of the output folder and the console. It shares no code with the
+// outside: the host's variables (only while the library is loaded; between
+// loads the host keeps the saved ones' texts), the library's state while it
+// is loaded, the files of the output folder and the console. It shares no code with the
 // library; of the host it borrows only the getters and the float format,
 // which are the host's own rules.
 #pragma once
@@ -138,6 +139,8 @@ class ScoreboardModel {
 
     std::map<std::string, std::string> values_;
     std::map<std::string, bool> reported_;  // bad text reported since the last set
+    // The texts of the saved variables the host holds for the next load.
+    std::map<std::string, std::string> kept_;
     std::optional<int> localTeam_ = 0;
     Match match_ = Match::None;
     Folder folder_ = Folder::Absent;

@@ -176,9 +176,8 @@ TEST_F(ValuesReadAtLoad, AReloadedPluginUsesTheValuesTheHostKept) {
 
     startHost();
     ASSERT_TRUE(load());
-    run("sim_unload");
     for (const auto& line : values) run(line);
-    run("sim_load");
+    runAll({"sim_unload", "sim_load"});
     const auto setBeforeLoad = playMatch();
 
     EXPECT_EQ(setBeforeLoad.first, setWhileLoaded.first);
@@ -186,20 +185,20 @@ TEST_F(ValuesReadAtLoad, AReloadedPluginUsesTheValuesTheHostKept) {
     EXPECT_NE(setBeforeLoad.second, defaults.second);
 }
 
-TEST_F(ValuesReadAtLoad, TheSwitchesAndCountersAreNotRead) {
+TEST_F(ValuesReadAtLoad, TheSwitchesAreNotReadAtRegistration) {
+    // Texts the host holds before the plugin ever loaded, replayed after its onLoad.
+    host().keepTexts({{"bwk_enable_overlay", "0", "", ""}, {"bwk_enable_bg", "1", "", ""}});
     ASSERT_TRUE(load());
-    run("sim_unload");
-    runAll({"bwk_enable 1", "bwk_enable_overlay 0", "bwk_enable_bg 1", "bwk_blue_set_goals 4",
-            "bwk_set_render_blue_team Bleus"});
-    run("sim_load");
     run("sim_stat Goal blue");
-    EXPECT_EQ(statFiles(), Cells(8, "0")) << "not hooked, and the counter untouched";
-    // Switched on by hand: the overlay flag is still true and the background off.
+    EXPECT_EQ(statFiles(), Cells(8, "0")) << "loading never switches the plugin on";
+    // The replayed switches took effect through their handlers, not at registration.
     run("bwk_enable 1");
+    EXPECT_EQ(frameTrace(), Lines{});
+    run("bwk_enable_overlay 1");
     const Lines trace = frameTrace();
     EXPECT_TRUE(contains(trace, "canvas DrawString \"Blue Team\" 2 2 false false"));
-    EXPECT_FALSE(std::any_of(trace.begin(), trace.end(),
-                             [](const auto& call) { return call.starts_with("canvas FillBox"); }));
+    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                            [](const auto& call) { return call.starts_with("canvas FillBox"); }));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(LoadSequence, AFileWhereTheOutputFolderGoesFailsTheLoadAfterRegistering) 
     expectFileBytes(outputFolder(), "not a folder");
     EXPECT_EQ(filesUnder(root()), (std::vector<fs::path>{"data/Brawlkeeper"}))
         << "no stream file and no settings file";
-    EXPECT_EQ(host().console().variables().size(), 28u);
+    EXPECT_TRUE(host().console().variables().empty()) << "unloaded with everything it registered";
     EXPECT_TRUE(host().settingsPages().pages().empty()) << "no refresh was asked for";
 }
 
@@ -58,7 +58,7 @@ TEST_F(LoadSequence, AMissingDataFolderFailsTheLoadTheSameWay) {
     EXPECT_TRUE(takeErrors().starts_with("hostsim: plugin Brawlkeeper failed to load: "));
     EXPECT_FALSE(fs::exists(data())) << "only the last level would be created";
     EXPECT_EQ(filesUnder(root()), std::vector<fs::path>{});
-    EXPECT_EQ(host().console().variables().size(), 28u);
+    EXPECT_TRUE(host().console().variables().empty());
 }
 
 class LoadFailureInHostsim : public ::testing::Test {
@@ -84,14 +84,12 @@ TEST_F(LoadFailureInHostsim, ReportsTheFailureAndExitsWithOne) {
         }
         std::vector<std::string> args = c.args;
         args.push_back("--no-config");
-        // The console still runs; the variables are there, the command is gone.
-        ProcessResult result = runHostsim(args, temp.path(), "bwk_goal_value\nsim_files\n");
+        // The console still runs, without anything of the plugin.
+        ProcessResult result = runHostsim(args, temp.path(), "sim_files\n");
         EXPECT_EQ(result.exitCode, 1) << result.err;
         EXPECT_TRUE(result.err.starts_with("hostsim: plugin Brawlkeeper failed to load: "))
             << result.err;
-        EXPECT_TRUE(
-            result.out.starts_with("bwk_goal_value = \"5\"\nblueDemolitions.txt: missing\n"))
-            << result.out;
+        EXPECT_TRUE(result.out.starts_with("blueDemolitions.txt: missing\n")) << result.out;
         EXPECT_FALSE(fs::exists(root / "plugins" / "settings" / "Brawlkeeper.set"));
     }
     EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));

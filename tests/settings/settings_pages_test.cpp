@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host_fixture.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(SettingsPages, AMalformedRowIsReportedWithItsLineAndTheRestStillBuilds) {
         writeFile(file, "Broken page\n1|Before|bwk_enable\n" + std::string(c.line) +
                             "\n9|After | with a bar\n8\n");
         run("cl_settings_refreshplugins");
-        EXPECT_EQ(takeErrors(), "hostsim: " + file.string() + ":3: " + c.what + "\n");
+        EXPECT_EQ(takeErrors(), "hostsim: " + hostsim::utf8Text(file) + ":3: " + c.what + "\n");
         EXPECT_EQ(settingsOutput(),
                   "Broken page  (broken.set)\n"
                   "  checkbox [ ] \"Before\"  bwk_enable (not registered)\n"
@@ -129,7 +130,7 @@ TEST_F(SettingsPages, AnEmptyFileHasNoTitleAndBuildsNoPage) {
     writeFile(settingsFolder() / "empty.set", "");
     run("cl_settings_refreshplugins");
     EXPECT_EQ(takeErrors(),
-              "hostsim: " + (settingsFolder() / "empty.set").string() + ":1: no title\n");
+              "hostsim: " + hostsim::utf8Text(settingsFolder() / "empty.set") + ":1: no title\n");
     EXPECT_EQ(settingsOutput(), "no settings pages\n");
 }
 

@@ -64,7 +64,8 @@ CVarWrapper CVarManagerWrapper::registerCvar(std::string name, std::string defau
                                              float min, bool hasMax, float max, bool saveToCfg) {
     CVarRecord& record = context_->host->console().registerVariable(
         {std::move(name), std::move(defaultValue), std::move(description), searchable, hasMin, min,
-         hasMax, max, saveToCfg});
+         hasMax, max, saveToCfg},
+        context_);
     return CVarWrapper(&record, context_);
 }
 
