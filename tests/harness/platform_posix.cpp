@@ -33,13 +33,14 @@ fs::path memoryTempFolder() {
     return fs::temp_directory_path();
 }
 
-ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput) {
-    fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
-    writeFile(in, standardInput);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+namespace {
+
+// Starts hostsim in dir with the standard input the caller's actions give it,
+// standard output and error into dir's .stdout and .stderr. Consumes the
+// actions. The process id, or -1 when it could not start.
+pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
+                   posix_spawn_file_actions_t& actions) {
+    fs::path out = dir / ".stdout", err = dir / ".stderr";
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -49,18 +50,37 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
     std::vector<char*> pointers;
     for (auto& arg : argv) pointers.push_back(arg.data());
     pointers.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
 
-    ProcessResult result;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ProcessResult outputOf(const fs::path& dir, int exitCode) {
+    return {exitCode, readFile(dir / ".stdout").value_or(""),
+            readFile(dir / ".stderr").value_or("")};
+}
+
+}  // namespace
+
+ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
+                         std::string_view standardInput) {
+    fs::path in = dir / ".stdin";
+    writeFile(in, standardInput);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    int exitCode = -1;
+    if (pid_t pid = spawnHostsim(args, dir, actions); pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        exitCode = exitCodeOf(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(out).value_or("");
-    result.err = readFile(err).value_or("");
-    return result;
+    return outputOf(dir, exitCode);
 }
 
 bool libraryResident(const fs::path& library) {
@@ -100,22 +120,10 @@ HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::p
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    fs::path out = dir / ".stdout", err = dir / ".stderr";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-
-    std::vector<std::string> argv = {hostsimPath().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = spawnHostsim(args, dir, actions);
     close(ends[0]);
     input_ = ends[1];
-    if (spawned != 0) throw std::runtime_error("cannot start hostsim");
+    if (pid < 0) throw std::runtime_error("cannot start hostsim");
     pid_ = pid;
 }
 
@@ -148,19 +156,17 @@ void HostsimProcess::signal(int number) {
 }
 
 ProcessResult HostsimProcess::finish() {
-    ProcessResult result;
+    int exitCode = -1;
     for (int i = 0; i < 1000 && pid_ > 0; ++i) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exitCode = exitCodeOf(status);
             pid_ = -1;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    result.out = readFile(dir_ / ".stdout").value_or("");
-    result.err = readFile(dir_ / ".stderr").value_or("");
-    return result;
+    return outputOf(dir_, exitCode);
 }
 
 }  // namespace bwktest

@@ -17,16 +17,7 @@ namespace {
 
 using namespace bwktest;
 
-class HostsimLinux : public ::testing::Test {
-  protected:
-    ProcessResult runScript(std::string_view script, std::vector<std::string> args = {}) {
-        writeFile(temp.path() / "script.txt", script);
-        args.insert(args.begin(), "--no-config");
-        args.push_back("script.txt");
-        return runHostsim(args, temp.path());
-    }
-    TempDir temp;
-};
+class HostsimLinux : public HostsimScriptFixture {};
 
 TEST_F(HostsimLinux, AScriptBehindADanglingLinkStopsTheRun) {
     writeFile(temp.path() / "first.txt", "bwk_goal_value\n");

@@ -8,16 +8,7 @@ namespace {
 
 using namespace bwktest;
 
-class Hostsim : public ::testing::Test {
-  protected:
-    ProcessResult runScript(std::string_view script, std::vector<std::string> args = {}) {
-        writeFile(temp.path() / "script.txt", script);
-        args.insert(args.begin(), "--no-config");
-        args.push_back("script.txt");
-        return runHostsim(args, temp.path());
-    }
-    TempDir temp;
-};
+class Hostsim : public HostsimScriptFixture {};
 
 TEST_F(Hostsim, CreatesItsDefaultFoldersAndLoadsThePluginBesideIt) {
     ProcessResult result = runScript("bwk_goal_value\n");

@@ -72,4 +72,16 @@ class EnabledPluginFixture : public HostFixture {
     void SetUp() override;
 };
 
+// hostsim as a user runs it, in a fresh folder: a script, --no-config first.
+class HostsimScriptFixture : public ::testing::Test {
+  protected:
+    ProcessResult runScript(std::string_view script, std::vector<std::string> args = {}) {
+        writeFile(temp.path() / "script.txt", script);
+        args.insert(args.begin(), "--no-config");
+        args.push_back("script.txt");
+        return runHostsim(args, temp.path());
+    }
+    TempDir temp;
+};
+
 }  // namespace bwktest
