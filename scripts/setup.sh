@@ -5,6 +5,7 @@
 # that target. Kept apart so the Linux commands never pull Wine.
 set -euo pipefail
 
+options=()
 case "${1:-}" in
   "")
     packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev binutils pkg-config util-linux
@@ -12,6 +13,9 @@ case "${1:-}" in
     ;;
   --windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest)
+    # Wine's recommendations are a desktop's worth of fonts and libraries; its
+    # console programs need none of them.
+    options=(--no-install-recommends)
     ;;
   *)
     echo "usage: scripts/setup.sh [--windows]" >&2
@@ -28,5 +32,5 @@ if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
 fi
