@@ -148,14 +148,11 @@ TEST(MatchScript, AShortMatchThroughHostsim) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     auto files = [](const Cells& cells, const char* time) {
-        const char* names[] = {"blueDemolitions", "blueExterminations", "blueGoals",
-                               "bluePoints",      "orangeDemolitions",  "orangeExterminations",
-                               "orangeGoals",     "orangePoints"};
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            text += std::string(names[i]) + ".txt: \"" + cells[i] + "\"\n";
+            text += std::string(kStreamFiles[i]) + ": \"" + cells[i] + "\"\n";
         }
-        return text + "time.txt: \"" + time + "\"\n";
+        return text + kStreamFiles[kStatFileCount] + ": \"" + time + "\"\n";
     };
     EXPECT_EQ(result.out, files(Cells(8, "0"), "5:00") +
                               files({"0", "1", "1", "8", "1", "0", "0", "1"}, "4:01") +
