@@ -3,15 +3,21 @@
 //   hostsim [--plugin FILE] [--root DIR] [--data DIR] [--trace] [--no-config] [--keep-hooks]
 //           [SCRIPT...]
 //
-// Exit status: 2 when a script line cannot run, else 130 or 143 when SIGINT or
-// SIGTERM ended the run (the settings are saved all the same), else 1 when
-// the plugin failed to load, else 0.
+// Exit status, the first that holds:
+//   2    a script line cannot run (or the arguments, a script or the root cannot be used)
+//   141  standard output was closed early (SIGPIPE)     } the run ended after
+//   129  the terminal was closed (SIGHUP)                } its running line; the
+//   130  SIGINT                                         } settings are saved
+//   143  SIGTERM                                        } all the same
+//   1    the plugin failed to load, or the settings could not be saved
+//   0    otherwise
 #include <csignal>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "platform.h"
+#include "root_lock.h"
 #include "saved_config.h"
 #include "script.h"
 #include "sim_host.h"
@@ -30,6 +36,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     hostsim::prepareStandardStreams();
+    hostsim::stopOnSignals();
     fs::path plugin;
     fs::path root = "hostsim-root";
     std::optional<fs::path> data;
@@ -96,6 +103,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The root is taken before anything is loaded or written in it.
+    std::error_code madeRoot;
+    fs::create_directories(root, madeRoot);
+    if (madeRoot) {
+        std::cerr << "hostsim: cannot create " << hostsim::utf8Text(root) << ": "
+                  << madeRoot.message() << "\n";
+        return 2;
+    }
+    hostsim::RootLock lock(root);
+    if (lock.outcome() == hostsim::RootLock::Outcome::InUse) {
+        std::cerr << "hostsim: " << hostsim::utf8Text(root) << " is in use by another hostsim\n";
+        return 2;
+    }
+    if (lock.outcome() == hostsim::RootLock::Outcome::Failed) {
+        std::cerr << "hostsim: cannot lock " << hostsim::utf8Text(root) << ": " << lock.reason()
+                  << "\n";
+        return 2;
+    }
+
     std::unique_ptr<hostsim::Host> made;
     try {
         made = hostsim::hostOverRoot({root, data, &std::cout, &std::cerr, trace, keepHooks});
@@ -105,7 +131,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     hostsim::Host& host = *made;
-    hostsim::stopOnSignals();
     hostsim::SavedConfig config;
     if (useConfig) config = hostsim::readSavedConfig(host);
     host.loadPlugin(plugin);
@@ -127,9 +152,9 @@ int main(int argc, char** argv) {
 
     // Unloaded first: the host keeps the texts of the saved variables.
     host.unloadPlugins();
-    if (useConfig) hostsim::writeSavedConfig(host, config);
+    bool saved = !useConfig || hostsim::writeSavedConfig(host, config);
     std::cout.flush();
     if (failed) return 2;
     if (int signal = hostsim::stopSignal(); signal != 0) return 128 + signal;
-    return host.loadFailed() ? 1 : 0;
+    return host.loadFailed() || !saved ? 1 : 0;
 }

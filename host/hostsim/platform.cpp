@@ -14,12 +14,26 @@
 #endif
 
 #include <csignal>
+#include <iostream>
 
+#include "console_output.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
 
 namespace hostsim {
+
+namespace {
+
+// Never destroyed: std::cout is flushed once more after every static object
+// has gone.
+void writeConsoleByHand() {
+    constexpr int kStandardOutput = 1;
+    static ConsoleOutput* output = new ConsoleOutput(kStandardOutput, std::cerr);
+    std::cout.rdbuf(output);
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -57,11 +71,27 @@ void prepareStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
+    writeConsoleByHand();
 }
+
+namespace {
+
+// Closing the console window ends the process once this returns, so it
+// never does: main saves the settings and exits meanwhile (Windows allows it
+// a few seconds).
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_CLOSE_EVENT) return FALSE;
+    requestStop(kHangUp);
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
 
 void stopOnSignals() {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 int standardInputDescriptor() {
@@ -85,16 +115,20 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-void prepareStandardStreams() {}
+void prepareStandardStreams() {
+    writeConsoleByHand();
+}
 
-// Without SA_RESTART, so that a wait for input ends when the signal comes.
+// Without SA_RESTART, so that a wait for input ends when the signal comes. A
+// closed pipe (SIGPIPE) and a closed terminal (SIGHUP) end the run as the
+// stop signals do, instead of killing the process with the settings unsaved.
 void stopOnSignals() {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
+    for (int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : kStopSignals) sigaction(signal, &action, nullptr);
 }
 
 int standardInputDescriptor() {

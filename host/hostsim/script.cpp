@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <iterator>
 
 #include "host.h"
 #include "text_file.h"
@@ -17,16 +18,23 @@
 namespace hostsim {
 namespace {
 
-volatile std::sig_atomic_t requestedStop = 0;
+constexpr std::size_t kStopCount = std::size(kStopSignals);
+// One flag a signal, so that a handler only ever stores to its own.
+volatile std::sig_atomic_t requestedStops[kStopCount] = {};
 
 }  // namespace
 
 void requestStop(int signal) {
-    requestedStop = signal;
+    for (std::size_t i = 0; i < kStopCount; ++i) {
+        if (kStopSignals[i] == signal) requestedStops[i] = 1;
+    }
 }
 
 int stopSignal() {
-    return requestedStop;
+    for (std::size_t i = 0; i < kStopCount; ++i) {
+        if (requestedStops[i] != 0) return kStopSignals[i];
+    }
+    return 0;
 }
 
 #ifdef _WIN32
@@ -45,8 +53,7 @@ StoppableInput::int_type StoppableInput::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     sigset_t stops, previous;
     sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
+    for (int signal : kStopSignals) sigaddset(&stops, signal);
     while (true) {
         // Blocked between the check and the wait, a stop signal is either
         // seen by the check or ends the wait: it cannot slip in between.

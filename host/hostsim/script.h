@@ -17,10 +17,22 @@ enum class ScriptEnd { Finished, Failed, Stopped };
 // on. A stop ends it between two lines.
 ScriptEnd runScript(Host& host, std::istream& lines, const std::string& name, bool interactive);
 
+// The signals that end a run, strongest first: when several came, the exit
+// status names the first of them. On Windows, where the first two do not
+// exist, a broken standard output and the console's close event stand for them.
+#ifdef _WIN32
+inline constexpr int kBrokenPipe = 13;
+inline constexpr int kHangUp = 1;
+#else
+inline constexpr int kBrokenPipe = SIGPIPE;
+inline constexpr int kHangUp = SIGHUP;
+#endif
+inline constexpr int kStopSignals[] = {kBrokenPipe, kHangUp, SIGINT, SIGTERM};
+
 // Asks the running script to stop after its current line. Only sets a flag,
-// so a signal handler may call it.
+// so a signal handler may call it; a signal not in kStopSignals is ignored.
 void requestStop(int signal);
-// The signal that asked for the stop, or 0.
+// The strongest signal that asked for the stop, or 0.
 int stopSignal();
 
 // A file descriptor read as a stream whose wait for input ends, as the end

@@ -1,5 +1,6 @@
 // [x] saved variables replayed after each onLoad, written on exit through a
-//     temporary file and a rename; lines the run did not change kept as they were
+//     temporary file flushed to disk and a rename; lines the run did not change
+//     kept as they were, a byte-order mark too; links kept, their target written
 // [ ] the real host's binds and other cfg files
 #include "saved_config.h"
 
@@ -11,7 +12,9 @@
 #include <map>
 #include <vector>
 
+#include "file_replacement.h"
 #include "host.h"
+#include "text_file.h"
 #include "utf8_path.h"
 
 namespace hostsim {
@@ -33,8 +36,32 @@ struct FileLine {
     std::string end;
 };
 
-std::vector<FileLine> splitFileLines(std::string_view bytes) {
+// The file taken apart: a byte-order mark some editors put first, kept as it
+// was, then the lines.
+struct FileText {
+    std::string mark;
     std::vector<FileLine> lines;
+
+    // What most of the file's own lines end with, for lines added to it.
+    std::string lineEnd() const {
+        std::ptrdiff_t crlf = std::count_if(
+            lines.begin(), lines.end(), [](const FileLine& line) { return line.end == "\r\n"; });
+        std::ptrdiff_t lf = std::count_if(lines.begin(), lines.end(),
+                                          [](const FileLine& line) { return line.end == "\n"; });
+        return crlf > lf ? "\r\n" : "\n";
+    }
+    std::string bytes() const {
+        std::string all = mark;
+        for (const FileLine& line : lines) all += line.content + line.end;
+        return all;
+    }
+};
+
+FileText splitFileText(std::string_view bytes) {
+    FileText text;
+    std::string_view unmarked = withoutByteOrderMark(bytes);
+    text.mark = bytes.substr(0, bytes.size() - unmarked.size());
+    bytes = unmarked;
     while (!bytes.empty()) {
         std::size_t next = bytes.find('\n');
         std::string_view line = bytes.substr(0, next);
@@ -44,10 +71,24 @@ std::vector<FileLine> splitFileLines(std::string_view bytes) {
             line.remove_suffix(1);
             end.insert(end.begin(), '\r');
         }
-        lines.push_back({std::string(line), std::move(end)});
+        text.lines.push_back({std::string(line), std::move(end)});
         bytes.remove_prefix(ending);
     }
-    return lines;
+    return text;
+}
+
+// The file a chain of links ends at, existing or not: that file is the one
+// rewritten, and the links stay.
+std::filesystem::path linkTarget(std::filesystem::path path) {
+    // As many links as the system follows itself.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) break;
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
 }
 
 // The variable a line sets, if it sets one.
@@ -88,7 +129,7 @@ SavedConfig readSavedConfig(Host& host) {
 
     std::vector<KeptText> texts;
     int number = 0;
-    for (const FileLine& line : splitFileLines(bytes)) {
+    for (const FileLine& line : splitFileText(bytes).lines) {
         ++number;
         if (isQuiet(line.content)) continue;
         KeptText kept;
@@ -108,8 +149,8 @@ SavedConfig readSavedConfig(Host& host) {
     return config;
 }
 
-void writeSavedConfig(Host& host, const SavedConfig& before) {
-    if (!before.readable) return;
+bool writeSavedConfig(Host& host, const SavedConfig& before) {
+    if (!before.readable) return true;
     // What changed since the first replay of each saved variable; a text with a
     // line break cannot be a line and leaves its old line as it was.
     std::map<std::string, std::string> changed;
@@ -122,9 +163,10 @@ void writeSavedConfig(Host& host, const SavedConfig& before) {
         }
         changed[name] = *now;
     }
-    if (changed.empty()) return;
+    if (changed.empty()) return true;
 
-    std::vector<FileLine> lines = splitFileLines(before.bytes.value_or(""));
+    FileText file = splitFileText(before.bytes.value_or(""));
+    std::vector<FileLine>& lines = file.lines;
     // Replaying runs every line in order, so the last line of a name decides.
     std::map<std::string, std::size_t> lastLine;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -135,44 +177,34 @@ void writeSavedConfig(Host& host, const SavedConfig& before) {
             lines[found->second].content = name + ' ' + quoteWord(text);
         }
     }
+    const std::string lineEnd = file.lineEnd();
     for (const auto& [name, afterLoad] : host.savedAfterLoad()) {
         if (lastLine.count(name) != 0) continue;
         std::optional<std::string> now = host.savedText(name);
         if (!now || now->find_first_of("\r\n") != std::string::npos) continue;
-        if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\n";
-        lines.push_back({name + ' ' + quoteWord(*now), "\n"});
+        if (!lines.empty() && lines.back().end.empty()) lines.back().end = lineEnd;
+        lines.push_back({name + ' ' + quoteWord(*now), lineEnd});
     }
-    std::string bytes;
-    for (const FileLine& line : lines) bytes += line.content + line.end;
 
-    // The file a link points to is the one rewritten; the link stays.
+    auto fail = [&](const std::string& reason) {
+        host.err() << "hostsim: cannot save settings: " << utf8Text(before.path) << ": " << reason
+                   << "\n";
+        return false;
+    };
+    std::filesystem::path path = linkTarget(before.path);
     std::error_code error;
-    std::filesystem::path path = before.path;
-    if (std::filesystem::is_symlink(path, error)) {
-        path = std::filesystem::canonical(path, error);
-        if (error) path = before.path;
+    std::optional<std::filesystem::perms> permissions;
+    if (auto status = std::filesystem::status(path, error); !error) {
+        permissions = status.permissions();
+        // A file its owner may not write is the owner's to keep; renaming over
+        // it would replace it all the same, and root could write it anyway.
+        if ((*permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+            return fail(std::strerror(EACCES));
+        }
     }
     std::filesystem::create_directories(path.parent_path(), error);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    auto fail = [&](const std::string& reason) {
-        host.err() << "hostsim: cannot write " << utf8Text(before.path) << ": " << reason
-                   << "; it is left as it was\n";
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) return fail("cannot write " + utf8Text(temporary.filename()));
-    }
-    if (before.bytes) {
-        auto permissions = std::filesystem::status(path, error).permissions();
-        if (!error) std::filesystem::permissions(temporary, permissions, error);
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) return fail(error.message());
+    if (auto reason = replaceFile(path, file.bytes(), permissions)) return fail(*reason);
+    return true;
 }
 
 }  // namespace hostsim

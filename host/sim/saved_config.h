@@ -28,7 +28,9 @@ std::filesystem::path savedConfigPath(const Host& host);
 SavedConfig readSavedConfig(Host& host);
 // Writes the saved variables' texts over the file through a temporary file
 // beside it, so that an interrupted write leaves the old file whole. Call it
-// after unloading: a loaded plugin's texts are read from the console.
-void writeSavedConfig(Host& host, const SavedConfig& before);
+// after unloading: a loaded plugin's texts are read from the console. False
+// when there was something to save and it could not be saved, which is
+// reported as "hostsim: cannot save settings: <file>: <reason>".
+bool writeSavedConfig(Host& host, const SavedConfig& before);
 
 }  // namespace hostsim

@@ -105,9 +105,15 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where a hostsim run's standard output goes: a file read back into
+// ProcessResult::out; a pipe whose reader is gone before the run starts, as
+// after `hostsim | head -0`; a device that is always full (Linux only).
+enum class StandardOutput { File, ClosedPipe, FullDevice };
+
 // Runs hostsim with the arguments in dir; the script text, if any, is its standard input.
 ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput = "");
+                         std::string_view standardInput = "",
+                         StandardOutput output = StandardOutput::File);
 
 // hostsim running in dir, its standard input a pipe that stays open until the
 // process ends: for what happens while it waits for a line. Linux only.

@@ -36,12 +36,16 @@ fs::path memoryTempFolder() {
 namespace {
 
 // Starts hostsim in dir with the standard input the caller's actions give it,
-// standard output and error into dir's .stdout and .stderr. Consumes the
-// actions. The process id, or -1 when it could not start.
+// standard output and error into dir's .stdout and .stderr unless the
+// actions give standard output already. Consumes the actions. The process
+// id, or -1 when it could not start.
 pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                   posix_spawn_file_actions_t& actions) {
+                   posix_spawn_file_actions_t& actions, bool outputGiven = false) {
     fs::path out = dir / ".stdout", err = dir / ".stderr";
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!outputGiven) {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
@@ -68,17 +72,29 @@ ProcessResult outputOf(const fs::path& dir, int exitCode) {
 }  // namespace
 
 ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput) {
+                         std::string_view standardInput, StandardOutput output) {
     fs::path in = dir / ".stdin";
     writeFile(in, standardInput);
+    fs::remove(dir / ".stdout");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (output == StandardOutput::ClosedPipe) {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        close(pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    } else if (output == StandardOutput::FullDevice) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    }
     int exitCode = -1;
-    if (pid_t pid = spawnHostsim(args, dir, actions); pid > 0) {
+    if (pid_t pid = spawnHostsim(args, dir, actions, output != StandardOutput::File); pid > 0) {
+        if (pipeEnds[1] >= 0) close(pipeEnds[1]);
         int status = 0;
         waitpid(pid, &status, 0);
         exitCode = exitCodeOf(status);
+    } else if (pipeEnds[1] >= 0) {
+        close(pipeEnds[1]);
     }
     return outputOf(dir, exitCode);
 }

@@ -72,9 +72,14 @@ fs::path memoryTempFolder() {
 }
 
 ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                         std::string_view standardInput) {
+                         std::string_view standardInput, StandardOutput output) {
+    if (output == StandardOutput::FullDevice) {
+        throw std::logic_error("no device is always full on this platform");
+    }
     fs::path in = dir / ".stdin", out = dir / ".stdout", err = dir / ".stderr";
     writeFile(in, standardInput);
+    std::error_code ignored;
+    fs::remove(out, ignored);
     std::wstring commandLine = quoted(hostsimPath().wstring());
     for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
 
@@ -83,7 +88,16 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inheritable(in, false);
-    startup.hStdOutput = inheritable(out, true);
+    if (output == StandardOutput::ClosedPipe) {
+        // The reading end goes at once: every write to the other one fails.
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE reader = INVALID_HANDLE_VALUE, writer = INVALID_HANDLE_VALUE;
+        if (!CreatePipe(&reader, &writer, &inherit, 0)) throw std::runtime_error("no pipe");
+        CloseHandle(reader);
+        startup.hStdOutput = writer;
+    } else {
+        startup.hStdOutput = inheritable(out, true);
+    }
     startup.hStdError = inheritable(err, true);
     PROCESS_INFORMATION process{};
     if (CreateProcessW(hostsimPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
+#include "root_lock.h"
 #include "test_platform.h"
 
 namespace {
@@ -37,6 +38,19 @@ std::string savedLinesBut(std::initializer_list<std::string_view> named) {
     for (const std::string& line : splitLines(kSaved)) {
         std::string_view name = std::string_view(line).substr(0, line.find(' '));
         if (std::find(named.begin(), named.end(), name) == named.end()) lines += line + "\n";
+    }
+    return lines;
+}
+
+// The lines a rewrite appends to a file that holds none of the named
+// variables, at the defaults, each with the given line end.
+std::string defaultLinesBut(std::initializer_list<std::string_view> named,
+                            std::string_view lineEnd = "\n") {
+    std::string lines;
+    for (std::string line : splitLines(savedLinesBut(named))) {
+        if (line == "bwk_enable \"1\"") line = "bwk_enable \"0\"";
+        if (line.starts_with("bwk_set_render_points ")) line = "bwk_set_render_points \"Points: \"";
+        lines += line + std::string(lineEnd);
     }
     return lines;
 }
@@ -213,9 +227,9 @@ TEST_F(SavedSettings, WrittenBesideAndRenamedSoAFailedWriteLeavesTheOldFileWhole
     // The temporary file cannot be made: the old file stays, and so does the folder in its way.
     fs::create_directory(temp.path() / "root" / "cfg" / "config.cfg.tmp");
     run = hostsim("bwk_goal_value 10\n");
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("hostsim: cannot write root/cfg/config.cfg: "), std::string::npos)
-        << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err,
+              "hostsim: cannot save settings: root/cfg/config.cfg: " + folderAsFileReason() + "\n");
     EXPECT_EQ(readFile(config()), after);
 
     // Something unreadable in the file's place is neither replayed nor replaced.
@@ -228,6 +242,79 @@ TEST_F(SavedSettings, WrittenBesideAndRenamedSoAFailedWriteLeavesTheOldFileWhole
               std::string::npos)
         << run.err;
     EXPECT_TRUE(fs::is_directory(config()));
+}
+
+TEST_F(SavedSettings, TheFileKeepsItsMarkAndLineEndsAndAFileItsOwnerMayNotWriteIsLeftAlone) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string before;
+        bool readOnly;
+        int exitCode;
+        std::string after;  // empty: the file as it was
+        std::string err;
+    } cases[] = {
+        {"a byte-order mark", mark + "bwk_goal_value 8\n", false, 0,
+         mark + "bwk_goal_value \"9\"\n" + defaultLinesBut({"bwk_goal_value"}), ""},
+        {"CR LF line ends", "bwk_goal_value 8\r\nbwk_font_size 3\r\nbwk_enable 0", false, 0,
+         "bwk_goal_value \"9\"\r\nbwk_font_size 3\r\nbwk_enable 0\r\n" +
+             defaultLinesBut({"bwk_goal_value", "bwk_font_size", "bwk_enable"}, "\r\n"),
+         ""},
+        {"no write permission for its owner", "bwk_goal_value 8\n", true, 1, "",
+         "hostsim: cannot save settings: root/cfg/config.cfg: Permission denied\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeConfig(c.before);
+        if (c.readOnly) fs::permissions(config(), fs::perms::owner_read | fs::perms::group_read);
+        auto inode = fileIdentity(config());
+        // The first line is replayed, mark or not.
+        ProcessResult run = hostsim("bwk_goal_value\nbwk_goal_value 9\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(run.out, "bwk_goal_value = \"8\"\n");
+        EXPECT_EQ(run.err, c.err);
+        expectFileBytes(config(), c.after.empty() ? c.before : c.after);
+        if (c.after.empty()) {
+            EXPECT_EQ(fileIdentity(config()), inode);
+        }
+        fs::permissions(config(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(SavedSettings, AClosedStandardOutputEndsTheRunAfterItsLineWithTheSettingsSaved) {
+    writeConfig("bwk_demolition_value 2\n");
+    // The second line is the first to print: the third never runs.
+    ProcessResult run = runHostsim({"--root", "root"}, temp.path(),
+                                   "bwk_goal_value 9\nbwk_goal_value\nbwk_demolition_value 7\n",
+                                   StandardOutput::ClosedPipe);
+    EXPECT_EQ(run.exitCode, 141) << run.err;
+    EXPECT_EQ(run.err, "");
+    auto saved = readFile(config());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->starts_with("bwk_demolition_value 2\n")) << *saved;
+    EXPECT_NE(saved->find("\nbwk_goal_value \"9\"\n"), std::string::npos) << *saved;
+}
+
+TEST_F(SavedSettings, ARootInUseIsRefusedBeforeAnythingIsLoadedOrWritten) {
+    const std::string before = "bwk_goal_value 8\n";
+    writeConfig(before);
+    {
+        // Held here as another hostsim would hold it.
+        hostsim::RootLock other(temp.path() / "root");
+        ASSERT_EQ(other.outcome(), hostsim::RootLock::Outcome::Held) << other.reason();
+        for (std::vector<std::string> extra : {std::vector<std::string>{}, {"--no-config"}}) {
+            ProcessResult run = hostsim("bwk_goal_value 9\n", extra);
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, "hostsim: root is in use by another hostsim\n");
+            EXPECT_EQ(run.out, "");
+        }
+        expectFileBytes(config(), before);
+        EXPECT_FALSE(fs::exists(temp.path() / "root" / "data")) << "nothing loaded";
+        EXPECT_FALSE(fs::exists(temp.path() / "root" / "plugins")) << "nothing laid out";
+    }
+    ProcessResult run = hostsim("bwk_goal_value\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "bwk_goal_value = \"8\"\n");
 }
 
 }  // namespace

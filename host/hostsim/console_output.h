@@ -1,0 +1,36 @@
+// hostsim's standard output, written by hand so that a failing write is seen:
+// one that finds the reader gone (`hostsim ... | head -1`) ends the run as a
+// broken pipe does, after the running line and with the settings saved; any
+// other failure (a full disk) is reported once on standard error. The run
+// goes on either way.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <streambuf>
+
+namespace hostsim {
+
+class ConsoleOutput : public std::streambuf {
+  public:
+    ConsoleOutput(int descriptor, std::ostream& errors) : descriptor_(descriptor), errors_(errors) {
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
+    ~ConsoleOutput() override { sync(); }
+
+  protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+  private:
+    // Writes out what is buffered; a failure drops it, and the stream stays good.
+    void drain();
+
+    int descriptor_;
+    std::ostream& errors_;
+    bool readerGone_ = false;
+    bool reported_ = false;
+    char buffer_[8192];
+};
+
+}  // namespace hostsim
