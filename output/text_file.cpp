@@ -1,5 +1,7 @@
 #include "output/text_file.h"
 
+#include "output/file_faults.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -20,9 +22,36 @@ namespace {
 
 CVarManagerWrapper* writeConsole = nullptr;
 
+// In a test build, fails the call if the test said so, with errno set; in
+// the library a host loads, always false at no cost.
+bool failedByTest(FileCall call) {
+    std::optional<FileFault> fault = injectedFault(call);
+    if (!fault) return false;
+    errno = fault->error;
+    return true;
+}
+
+// A write as a test build may make it: cut short, writing nothing or failing.
+template <typename Write>
+long long writeAsTestSays(const char* data, std::size_t size, Write write) {
+    std::optional<FileFault> fault = injectedFault(FileCall::Write);
+    if (!fault) return write(data, size);
+    switch (fault->effect) {
+        case FileFault::ShortWrite:
+            return write(data, size > 1 ? size / 2 : size);
+        case FileFault::ZeroWrite:
+            return 0;
+        case FileFault::Fail:
+            break;
+    }
+    errno = fault->error;
+    return -1;
+}
+
 #ifdef _WIN32
 // Text mode, as the files have always been written.
 int openFile(const std::filesystem::path& path, bool truncate) {
+    if (failedByTest(FileCall::Open)) return -1;
     int fd = -1;
     int flags = _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0);
     // Shared both ways, so a reader holding the file open never stops the write.
@@ -34,45 +63,59 @@ int openFile(const std::filesystem::path& path, bool truncate) {
     return fd;
 }
 long long fileSize(int fd) {
+    if (failedByTest(FileCall::Size)) return -1;
     struct _stat64 status;
     return _fstat64(fd, &status) == 0 ? status.st_size : -1;
 }
 long long writeSome(int fd, const char* data, std::size_t size) {
-    return _write(fd, data, static_cast<unsigned>(size));
+    return writeAsTestSays(data, size, [fd](const char* bytes, std::size_t count) -> long long {
+        return _write(fd, bytes, static_cast<unsigned>(count));
+    });
 }
 // Text mode may widen line ends, so the file ends where the write did.
 long long writtenLength(int fd, std::size_t) {
+    if (failedByTest(FileCall::Position)) return -1;
     return _telli64(fd);
 }
 bool resize(int fd, long long length) {
     // A file already that long is left alone: Wine sets an end of file by
     // writing a zero byte past it and cutting back, which a reader can catch.
     if (fileSize(fd) == length) return true;
+    if (failedByTest(FileCall::Resize)) return false;
     errno = _chsize_s(fd, length);
     return errno == 0;
 }
 int closeFile(int fd) {
-    return _close(fd);
+    int closed = _close(fd);
+    // The descriptor is gone either way, as after a real failing close.
+    return failedByTest(FileCall::Close) ? -1 : closed;
 }
 #else
 int openFile(const std::filesystem::path& path, bool truncate) {
+    if (failedByTest(FileCall::Open)) return -1;
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
 }
 long long fileSize(int fd) {
+    if (failedByTest(FileCall::Size)) return -1;
     struct stat status;
     return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
 }
 long long writeSome(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
+    return writeAsTestSays(data, size, [fd](const char* bytes, std::size_t count) -> long long {
+        return ::write(fd, bytes, count);
+    });
 }
 long long writtenLength(int, std::size_t size) {
     return static_cast<long long>(size);
 }
 bool resize(int fd, long long length) {
+    if (failedByTest(FileCall::Resize)) return false;
     return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
 }
 int closeFile(int fd) {
-    return ::close(fd);
+    int closed = ::close(fd);
+    // The descriptor is gone either way, as after a real failing close.
+    return failedByTest(FileCall::Close) ? -1 : closed;
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "plugin/brawlkeeper.h"
+#include "plugin/export.h"
 
 using BakkesMod::Plugin::BakkesModPlugin;
 using BakkesMod::Plugin::PluginInfo;
@@ -13,13 +14,6 @@ namespace {
 std::shared_ptr<BakkesModPlugin> pluginInstance;
 
 }  // namespace
-
-#ifdef _WIN32
-// Once one symbol is marked for export, the linker exports only the marked ones.
-#define BWK_EXPORT __declspec(dllexport)
-#else
-#define BWK_EXPORT __attribute__((visibility("default")))
-#endif
 
 extern "C" {
 

@@ -72,7 +72,11 @@ void RootedHost::restart(bool keepHooks) {
 }
 
 bool RootedHost::loadPlugin() {
-    return host_->loadPlugin(pluginPath());
+    return loadPlugin(pluginPath());
+}
+
+bool RootedHost::loadPlugin(const fs::path& library) {
+    return host_->loadPlugin(library);
 }
 
 void RootedHost::run(std::string_view line) {

@@ -80,8 +80,9 @@ class RootedHost {
     // A new host over the same folders; the previous one unloads first.
     // keepHooks: one that leaves an unloaded plugin's hooks in place.
     void restart(bool keepHooks = false);
-    // Loads the real plugin; true when it loaded.
+    // Loads the real plugin, or the library given; true when it loaded.
     bool loadPlugin();
+    bool loadPlugin(const fs::path& library);
     // Runs one console line; throws std::runtime_error naming it when it cannot run.
     void run(std::string_view line);
 
