@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #ifdef _WIN32
-#include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -26,11 +26,16 @@ const char* const kWarning = "[Brawlkeeper] cannot write ";
 // start of one value to the end of a later one, whatever the writer does.
 std::optional<std::string> readAtOnce(const fs::path& file) {
 #ifdef _WIN32
-    int fd = _wopen(file.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0) return std::nullopt;
+    // ReadFile itself: the C runtime's _read may read a file in more than one piece.
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     char buffer[64];
-    int size = _read(fd, buffer, sizeof buffer);
-    _close(fd);
+    DWORD got = 0;
+    BOOL read = ReadFile(handle, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(handle);
+    long long size = read ? static_cast<long long>(got) : -1;
 #else
     int fd = open(file.c_str(), O_RDONLY);
     if (fd < 0) return std::nullopt;
