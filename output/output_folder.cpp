@@ -92,7 +92,7 @@ void createOutputFolder() {
     }
 }
 
-void writeStatFile(TeamIndex team, StatKind kind) {
+void writeStatFile(StatKind kind, TeamIndex team) {
     writeStreamFile(flatIndex(team, kind));
 }
 

@@ -23,7 +23,7 @@ void createOutputFolder();
 
 // Writes the stat file of one cell ("bluePoints.txt") with the cell's value
 // in the score table.
-void writeStatFile(TeamIndex team, StatKind kind);
+void writeStatFile(StatKind kind, TeamIndex team);
 // Writes time.txt with text, which stays the clock's text for any later
 // rewrite of the folder. Until the first clock write of a load it is "5:00".
 void writeClockText(std::string_view text);
