@@ -1,5 +1,5 @@
 // [x] sim_player, sim_match, sim_clock, sim_stat, sim_match_start, sim_call
-// [x] sim_frame on the tracing or the picture canvas, sim_unload, sim_load
+// [x] sim_frame on the fixed-metrics or the picture canvas, sim_unload, sim_load
 // [x] sim_settings, sim_files
 // [ ] any other game event than those the plugin hooks
 #include "sim_commands.h"
@@ -16,8 +16,8 @@
 #ifdef BWK_PICTURES
 #include "picture_canvas.h"
 #endif
-#include "printing_canvas.h"
-#include "tracing_canvas.h"
+#include "call_printing_canvas.h"
+#include "fixed_metrics_canvas.h"
 #include "utf8_path.h"
 
 namespace hostsim {
@@ -170,7 +170,7 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
     auto draw = [&](Canvas& canvas) {
         std::size_t retired = 0;
         if (options.trace) {
-            PrintingCanvas printing(canvas, host.out());
+            CallPrintingCanvas printing(canvas, host.out());
             retired = host.events().drawFrame(printing);
         } else {
             retired = host.events().drawFrame(canvas);
@@ -181,7 +181,7 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
         }
     };
     if (!picture) {
-        TracingCanvas canvas(size);
+        FixedMetricsCanvas canvas(size);
         draw(canvas);
         return std::nullopt;
     }
