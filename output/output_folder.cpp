@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "output/text_file.h"
+#include "output/text_file_writer.h"
 #include "score/decimal_text.h"
 
 namespace brawlkeeper {

@@ -11,8 +11,8 @@
 
 #include <cerrno>
 
+#include "file_reading.h"
 #include "host.h"
-#include "text_file.h"
 
 namespace hostsim {
 namespace {

@@ -1,4 +1,4 @@
-#include "output/text_file.h"
+#include "output/text_file_writer.h"
 
 #include <cerrno>
 #include <cstring>
