@@ -79,10 +79,6 @@ void setOutputFolder(std::filesystem::path folder) {
     lastClockText = kLoadClockText;
 }
 
-const std::filesystem::path& outputFolder() {
-    return folderPath;
-}
-
 void createOutputFolder() {
     std::filesystem::create_directory(folderPath);
     // Some libraries accept an existing non-directory silently; it is a failure here.

@@ -16,7 +16,6 @@ namespace brawlkeeper {
 // the files in it, forgetting all that earlier writes learned about them.
 // Creates nothing.
 void setOutputFolder(std::filesystem::path folder);
-const std::filesystem::path& outputFolder();
 // Creates the folder, one level only. An existing directory is fine;
 // anything else throws std::filesystem::filesystem_error.
 void createOutputFolder();
