@@ -23,12 +23,13 @@ const std::array<const char*, kStatFileCount> kStatFileNames = {
     "orangeDemolitions", "orangeExterminations", "orangeGoals", "orangePoints",
 };
 
-// The clock's text when it was last written; what a load starts it at.
+// What a load starts the clock's text at.
 const char* const kLoadClockText = "5:00";
 
 std::filesystem::path folderPath;
 // Paths joined once per load rather than on every write.
 std::array<TextFile, kStreamFileCount> files;
+// The clock's text when it was last written, for any later rewrite of the folder.
 std::string lastClockText;
 
 // The text a stream file should hold now. For a stat file it is made in
