@@ -11,8 +11,6 @@
 namespace bwkbench {
 namespace {
 
-const std::string kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
-
 void statEvent(benchmark::State& state) {
     BenchHost bench;
     bench.run("sim_match online");
@@ -31,7 +29,7 @@ void statEvent(benchmark::State& state) {
         posixRewrite(counterFile.c_str(), {text, static_cast<std::size_t>(end - text)});
         posixRewrite(pointsFile.c_str(), {text, static_cast<std::size_t>(end - text)});
     };
-    auto event = [&] { host.callGameFunction(kStatTicker, match, &message.params); };
+    auto event = [&] { host.callGameFunction(hostsim::kStatTicker, match, &message.params); };
 
     // The event must really be counted, or the benchmark times nothing.
     event();

@@ -10,8 +10,6 @@
 namespace bwkbench {
 namespace {
 
-const std::string kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
-
 void reset(benchmark::State& state) {
     BenchHost bench;
     hostsim::Host& host = bench.host();
@@ -33,7 +31,7 @@ void reset(benchmark::State& state) {
         for (std::size_t i = 0; i < 12; ++i) posixRewrite(files[i].c_str(), "0");
         posixRewrite(files[12].c_str(), "5:00");
     };
-    auto resetStats = [&] { host.callGameFunction(kWaitingForPlayers); };
+    auto resetStats = [&] { host.callGameFunction(hostsim::kWaitingForPlayers); };
 
     // The reset must really run, or the benchmark times nothing.
     bench.run("sim_match online");

@@ -23,11 +23,6 @@
 namespace hostsim {
 namespace {
 
-const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
-const char* const kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
-const char* const kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
-const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
-
 using Words = std::vector<std::string>;
 using Result = std::optional<std::string>;
 
