@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "output/clock_file.h"
 #include "output/text_file_writer.h"
 #include "score/decimal_text.h"
 
@@ -22,9 +23,6 @@ const std::array<const char*, kStatFileCount> kStatFileNames = {
     "blueDemolitions",   "blueExterminations",   "blueGoals",   "bluePoints",
     "orangeDemolitions", "orangeExterminations", "orangeGoals", "orangePoints",
 };
-
-// What a load starts the clock's text at.
-const char* const kLoadClockText = "5:00";
 
 std::filesystem::path folderPath;
 // Paths joined once per load rather than on every write.
@@ -77,7 +75,7 @@ void setOutputFolder(std::filesystem::path folder) {
         files[i] = {.path = folderPath / (std::string(kStatFileNames[i]) + ".txt")};
     }
     files[kClockFile] = {.path = folderPath / "time.txt"};
-    lastClockText = kLoadClockText;
+    lastClockText = clockText(kMatchSeconds);
 }
 
 void createOutputFolder() {

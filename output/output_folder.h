@@ -24,7 +24,8 @@ void createOutputFolder();
 // in the score table.
 void writeStatFile(StatKind kind, TeamIndex team);
 // Writes time.txt with text, which stays the clock's text for any later
-// rewrite of the folder. Until the first clock write of a load it is "5:00".
+// rewrite of the folder. Until the first clock write of a load it is the
+// text of a whole match ("5:00").
 void writeClockText(std::string_view text);
 
 }  // namespace brawlkeeper
