@@ -19,8 +19,9 @@ void statEvent(benchmark::State& state) {
     hostsim::GameWorld::fillStatTicker(message, "Demolish", 1);
     std::uintptr_t match = host.world().onlineMatch();
 
-    const std::string counterFile = bench.streamFile("orangeDemolitions.txt").string();
-    const std::string pointsFile = bench.streamFile("orangePoints.txt").string();
+    const std::string counterFile =
+        bench.streamFile(bwktest::statFile("orangeDemolitions")).string();
+    const std::string pointsFile = bench.streamFile(bwktest::statFile("orangePoints")).string();
     std::int32_t floorCount = 0;
     auto floor = [&] {
         ++floorCount;
