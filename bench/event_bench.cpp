@@ -11,8 +11,6 @@
 namespace bwkbench {
 namespace {
 
-const std::string kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
-
 void statEvent(benchmark::State& state) {
     BenchHost bench;
     bench.run("sim_match online");
@@ -21,8 +19,9 @@ void statEvent(benchmark::State& state) {
     hostsim::GameWorld::fillStatTicker(message, "Demolish", 1);
     std::uintptr_t match = host.world().onlineMatch();
 
-    const std::string counterFile = bench.streamFile("orangeDemolitions.txt").string();
-    const std::string pointsFile = bench.streamFile("orangePoints.txt").string();
+    const std::string counterFile =
+        bench.streamFile(bwktest::statFile("orangeDemolitions")).string();
+    const std::string pointsFile = bench.streamFile(bwktest::statFile("orangePoints")).string();
     std::int32_t floorCount = 0;
     auto floor = [&] {
         ++floorCount;
@@ -31,7 +30,7 @@ void statEvent(benchmark::State& state) {
         posixRewrite(counterFile.c_str(), {text, static_cast<std::size_t>(end - text)});
         posixRewrite(pointsFile.c_str(), {text, static_cast<std::size_t>(end - text)});
     };
-    auto event = [&] { host.callGameFunction(kStatTicker, match, &message.params); };
+    auto event = [&] { host.callGameFunction(hostsim::kStatTicker, match, &message.params); };
 
     // The event must really be counted, or the benchmark times nothing.
     event();

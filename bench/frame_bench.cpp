@@ -1,5 +1,5 @@
 // One overlay frame with backgrounds on: the host runs the plugin's drawable
-// on the tracing canvas, printing off. Floor: the same thirty-three canvas
+// on the fixed-metrics canvas, printing off. Floor: the same thirty-three canvas
 // calls made straight through the canvas wrapper with ready strings and
 // ready positions, sizes and colours, as recorded from a real frame.
 #include <array>
@@ -9,28 +9,28 @@
 #include "alloc_counter.h"
 #include "bench_host.h"
 #include "canvas_wrapper.h"
-#include "tracing_canvas.h"
+#include "fixed_metrics_canvas.h"
 
 namespace bwkbench {
 namespace {
 
-using hostsim::TracingCanvas;
+using hostsim::FixedMetricsCanvas;
 
 // Every call of one frame, in order, with what it was given.
-class RecordingCanvas : public TracingCanvas {
+class RecordingCanvas : public FixedMetricsCanvas {
   public:
-    using TracingCanvas::TracingCanvas;
+    using FixedMetricsCanvas::FixedMetricsCanvas;
 
     Vector2F getStringSize(const std::string& text, float xScale, float yScale) override {
         calls += 'M';
         measured.push_back(text);
         scales.push_back(xScale);
         scales.push_back(yScale);
-        return TracingCanvas::getStringSize(text, xScale, yScale);
+        return FixedMetricsCanvas::getStringSize(text, xScale, yScale);
     }
     Vector2 getSize() override {
         calls += 'S';
-        return TracingCanvas::getSize();
+        return FixedMetricsCanvas::getSize();
     }
     void setPosition(Vector2 position) override {
         calls += 'P';
@@ -142,7 +142,7 @@ void overlayFrame(benchmark::State& state) {
     const Vector2 size{1920, 1080};
     const ReadyFrame ready = recordFrame(host, size);
 
-    TracingCanvas canvas(size);
+    FixedMetricsCanvas canvas(size);
     CanvasWrapper wrapper(&canvas);
     auto frame = [&] { host.events().drawFrame(canvas); };
     auto floor = [&] { drawReadyFrame(wrapper, ready); };

@@ -10,30 +10,29 @@
 namespace bwkbench {
 namespace {
 
-const std::string kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
-
 void reset(benchmark::State& state) {
     BenchHost bench;
     hostsim::Host& host = bench.host();
 
     // The plugin's order: for each counter kind, blue then orange, each
-    // counter's file followed by its team's points file.
+    // counter's file followed by its team's points file. The list of stream
+    // files holds the stat files by team * 4 + kind, then the clock.
+    using bwktest::kStreamFiles;
     std::array<std::string, 13> files;
-    const char* const counters[] = {"Demolitions", "Exterminations", "Goals"};
     std::size_t n = 0;
-    for (const char* counter : counters) {
-        for (const char* team : {"blue", "orange"}) {
-            files[n++] = bench.streamFile(std::string(team) + counter + ".txt").string();
-            files[n++] = bench.streamFile(std::string(team) + "Points.txt").string();
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        for (std::size_t team = 0; team < 2; ++team) {
+            files[n++] = bench.streamFile(kStreamFiles[team * 4 + kind]).string();
+            files[n++] = bench.streamFile(kStreamFiles[team * 4 + 3]).string();
         }
     }
-    files[n] = bench.streamFile("time.txt").string();
+    files[n] = bench.streamFile(kStreamFiles[bwktest::kStatFileCount]).string();
 
     auto floor = [&] {
         for (std::size_t i = 0; i < 12; ++i) posixRewrite(files[i].c_str(), "0");
         posixRewrite(files[12].c_str(), "5:00");
     };
-    auto resetStats = [&] { host.callGameFunction(kWaitingForPlayers); };
+    auto resetStats = [&] { host.callGameFunction(hostsim::kWaitingForPlayers); };
 
     // The reset must really run, or the benchmark times nothing.
     bench.run("sim_match online");

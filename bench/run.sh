@@ -8,10 +8,10 @@
 # measure on another file system.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BWK_BENCH_BUILD:-$top/build-bench}
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBWK_TESTS=OFF -DBWK_BENCH=ON \
-  >/dev/null
-ninja -C "$build" -j"${BWK_JOBS:-2}" brawlkeeper_bench
+# The bench preset, in its folder build-bench or in BWK_BENCH_BUILD.
+source "$top/scripts/build.sh"
+bwk_build bench "${BWK_BENCH_BUILD:-}"
+build=$bwk_build_dir
 "$build/brawlkeeper_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   "$@"

@@ -7,11 +7,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build=${BWK_FUZZ_BUILD:-$top/build-fuzz}
 
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DBWK_FUZZ=ON -DBWK_TESTS=OFF \
-  -DBWK_BENCH=OFF >/dev/null
-ninja -C "$build" -j"${BWK_JOBS:-2}" hostsim_fuzz
+# The fuzz preset, in its folder build-fuzz or in BWK_FUZZ_BUILD.
+source "$top/scripts/build.sh"
+bwk_build fuzz "${BWK_FUZZ_BUILD:-}"
+build=$bwk_build_dir
 
 # Every input loads the plugin, which writes its files: a memory-backed
 # temporary folder makes that ten times faster when there is one.

@@ -5,7 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "output/text_file.h"
+#include "output/clock_file.h"
+#include "output/text_file_writer.h"
 #include "score/decimal_text.h"
 
 namespace brawlkeeper {
@@ -23,12 +24,10 @@ const std::array<const char*, kStatFileCount> kStatFileNames = {
     "orangeDemolitions", "orangeExterminations", "orangeGoals", "orangePoints",
 };
 
-// The clock's text when it was last written; what a load starts it at.
-const char* const kLoadClockText = "5:00";
-
 std::filesystem::path folderPath;
 // Paths joined once per load rather than on every write.
 std::array<TextFile, kStreamFileCount> files;
+// The clock's text when it was last written, for any later rewrite of the folder.
 std::string lastClockText;
 
 // The text a stream file should hold now. For a stat file it is made in
@@ -76,11 +75,7 @@ void setOutputFolder(std::filesystem::path folder) {
         files[i] = {.path = folderPath / (std::string(kStatFileNames[i]) + ".txt")};
     }
     files[kClockFile] = {.path = folderPath / "time.txt"};
-    lastClockText = kLoadClockText;
-}
-
-const std::filesystem::path& outputFolder() {
-    return folderPath;
+    lastClockText = clockText(kMatchSeconds);
 }
 
 void createOutputFolder() {
@@ -92,7 +87,7 @@ void createOutputFolder() {
     }
 }
 
-void writeStatFile(TeamIndex team, StatKind kind) {
+void writeStatFile(StatKind kind, TeamIndex team) {
     writeStreamFile(flatIndex(team, kind));
 }
 

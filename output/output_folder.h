@@ -16,16 +16,16 @@ namespace brawlkeeper {
 // the files in it, forgetting all that earlier writes learned about them.
 // Creates nothing.
 void setOutputFolder(std::filesystem::path folder);
-const std::filesystem::path& outputFolder();
 // Creates the folder, one level only. An existing directory is fine;
 // anything else throws std::filesystem::filesystem_error.
 void createOutputFolder();
 
 // Writes the stat file of one cell ("bluePoints.txt") with the cell's value
 // in the score table.
-void writeStatFile(TeamIndex team, StatKind kind);
+void writeStatFile(StatKind kind, TeamIndex team);
 // Writes time.txt with text, which stays the clock's text for any later
-// rewrite of the folder. Until the first clock write of a load it is "5:00".
+// rewrite of the folder. Until the first clock write of a load it is the
+// text of a whole match ("5:00").
 void writeClockText(std::string_view text);
 
 }  // namespace brawlkeeper

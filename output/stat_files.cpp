@@ -6,8 +6,8 @@
 namespace brawlkeeper {
 
 void writeStatFiles(StatKind kind, TeamIndex team) {
-    writeStatFile(team, kind);
-    writeStatFile(team, StatKind::Points);
+    writeStatFile(kind, team);
+    writeStatFile(StatKind::Points, team);
     updateOverlayLines();
 }
 

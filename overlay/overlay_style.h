@@ -8,6 +8,8 @@
 namespace brawlkeeper {
 
 struct OverlayStyle {
+    // Not read at load: the console table takes the defaults of the two
+    // flags' variables from these starting values.
     bool enableOverlay = true;
     bool enableBg = false;
     float fontSize = 0.0f;

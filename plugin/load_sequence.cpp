@@ -4,7 +4,7 @@
 // undoes what could still reach the plugin: the hooks, the drawable, the
 // console that write failures go to.
 #include "output/output_folder.h"
-#include "output/text_file.h"
+#include "output/text_file_writer.h"
 #include "plugin/brawlkeeper.h"
 #include "score/match_hooks.h"
 #include "score/score_ops.h"

@@ -9,8 +9,6 @@ namespace brawlkeeper {
 
 namespace {
 
-constexpr std::int32_t kMatchSeconds = 300;
-
 ScoreTable table;
 PointValues values;
 

@@ -18,7 +18,7 @@ void setStatCounter(TeamIndex team, StatKind kind, std::int32_t value);
 void setTeamPoints(TeamIndex team, std::int32_t value);
 // Applies to events and corrections from now on; nothing is recomputed.
 void setPointValue(StatKind kind, std::int32_t value);
-// Zeroes the table, rewrites every stat file, the clock at 5:00, the overlay lines.
+// Zeroes the table, rewrites every stat file, the clock at a whole match, the overlay lines.
 void resetStats();
 
 }  // namespace brawlkeeper

@@ -1,7 +1,8 @@
-// The score table of the two teams, the point values, and the map from the
-// game's stat-event names to counters. The process-wide table and point
-// values belong to the score operations (score/score_ops.cpp), the only code
-// that can change them; everyone else reads them through the views below.
+// The score table of the two teams, the point values, the map from the
+// game's stat-event names to counters and the length of a match, which a
+// reset puts on the clock. The process-wide table and point values belong to
+// the score operations (score/score_ops.cpp), the only code that can change
+// them; everyone else reads them through the views below.
 #pragma once
 
 #include <array>
@@ -19,6 +20,9 @@ enum class TeamIndex : int { Blue = 0, Orange = 1 };
 inline constexpr int kTeamCount = 2;
 inline constexpr int kKindCount = 4;
 inline constexpr int kCounterKinds = 3;
+
+// The length of a match in seconds: a reset starts the clock file at it.
+inline constexpr std::int32_t kMatchSeconds = 300;
 
 // team * 4 + kind: the cell's place in the table and in the list of file names.
 constexpr int flatIndex(TeamIndex team, StatKind kind) {

@@ -29,7 +29,6 @@ bool skippedWhileSpectating(GameWrapper& game) {
 void handleStatTicker(GameWrapper& game, CVarManagerWrapper& console, const void* params) {
     StatTickerBlock block;
     std::memcpy(&block, params, sizeof block);
-    PriWrapper otherPri(block.otherPri);
     PriWrapper receiver(block.receiver);
     StatEventWrapper statEvent(block.statEvent);
     std::string eventName = statEvent.GetEventName();

@@ -1,8 +1,48 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configures and builds the project in DIR.
-set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-dir=$1
-shift
-cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
-ninja -C "$dir" -j"${BWK_JOBS:-2}"
+# build.sh PRESET [DIR] [cmake options...]: configures the project with a
+# configure preset of CMakePresets.json and builds everything it configures,
+# in the preset's own build folder or, when DIR is given, in DIR. The other
+# scripts source this file for bwk_build, which also leaves the folder it
+# built in as bwk_build_dir. BWK_JOBS sets the parallel jobs (default 2).
+
+# bwk_build PRESET DIR [cmake options...]; an empty DIR is the preset's own.
+bwk_build() {
+  local preset=$1 dir=$2
+  shift 2
+  local top
+  top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  local args=(-S "$top" --preset "$preset")
+  [[ -n $dir ]] && args+=(-B "$dir")
+  local configured
+  if ! configured=$(cmake "${args[@]}" "$@" 2>&1); then
+    printf '%s\n' "$configured" >&2
+    return 1
+  fi
+  bwk_build_dir=$(sed -n 's/^-- Build files have been written to: //p' <<<"$configured")
+  if [[ -z $bwk_build_dir ]]; then
+    printf '%s\n' "$configured" >&2
+    echo "build.sh: cmake did not say where it configured the build" >&2
+    return 1
+  fi
+  if [[ -n $dir ]]; then
+    cmake --build "$dir" -j "${BWK_JOBS:-2}"
+  else
+    (cd "$top" && cmake --build --preset "$preset" -j "${BWK_JOBS:-2}")
+  fi
+}
+
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+  set -euo pipefail
+  if (($# < 1)); then
+    echo "usage: scripts/build.sh PRESET [DIR] [cmake options...]" >&2
+    exit 2
+  fi
+  preset=$1
+  shift
+  dir=""
+  if (($#)) && [[ $1 != -* ]]; then
+    dir=$1
+    shift
+  fi
+  bwk_build "$preset" "$dir" "$@"
+fi

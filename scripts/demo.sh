@@ -5,10 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-build="$top/build-demo"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBWK_TESTS=OFF \
-  -DBWK_BENCH=OFF >/dev/null
-ninja -C "$build" -j"${BWK_JOBS:-2}" hostsim Brawlkeeper
+source "$top/scripts/build.sh"
+bwk_build demo ""
+build=$bwk_build_dir
 out="$top/demo-out"
 rm -rf "$out"
 mkdir -p "$out"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# test-windows.sh [DIR]: builds the Windows version with MinGW-w64 in DIR
-# (default build-windows; warnings are errors) and runs the whole test suite
-# under Wine, in a Wine prefix of its own inside DIR. Headless: the programs
-# are console programs and need no display.
+# test-windows.sh [DIR] [cmake options...]: builds the Windows version with
+# MinGW-w64 with the windows preset (warnings are errors), in its folder
+# build-windows or in DIR, and runs the whole test suite under Wine, in a
+# Wine prefix of its own inside that folder. Headless: the programs are
+# console programs and need no display.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-$top/build-windows}
-shift || true
+dir=""
+if (($#)) && [[ $1 != -* ]]; then
+  dir=$1
+  shift
+fi
 "$top/scripts/setup.sh" --windows
-"$top/scripts/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" -DBWK_WERROR=ON "$@"
-dir=$(cd "$dir" && pwd)
+source "$top/scripts/build.sh"
+bwk_build windows "$dir" "$@"
+dir=$bwk_build_dir
 
 export WINEPREFIX="$dir/wineprefix"
 export WINEDEBUG=-all
@@ -35,4 +40,5 @@ wineserver --persistent 2>/dev/null || true
 trap 'wineserver --kill || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
 
-ctest --test-dir "$dir" -j2 --output-on-failure --timeout 1200
+cd "$top"
+ctest --preset windows --test-dir "$dir"

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Builds everything warning-free (warnings are errors) and runs the whole test suite.
+# test.sh [--preset NAME] [DIR] [cmake options...]: builds everything with the
+# configure preset NAME (default: default, whose warnings are errors) in its
+# own build folder, or in DIR, and runs the whole test suite there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=${1:-$top/build}
-shift || true
+preset=default
+if [[ ${1:-} == --preset ]]; then
+  preset=${2:?usage: scripts/test.sh [--preset NAME] [DIR] [cmake options...]}
+  shift 2
+fi
+dir=""
+if (($#)) && [[ $1 != -* ]]; then
+  dir=$1
+  shift
+fi
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$dir" -DBWK_WERROR=ON "$@"
-ctest --test-dir "$dir" -j2 --output-on-failure --timeout 1200
+source "$top/scripts/build.sh"
+bwk_build "$preset" "$dir" "$@"
+cd "$top"
+ctest --preset "$preset" --test-dir "$bwk_build_dir"

@@ -77,6 +77,12 @@ void reset(Brawlkeeper& plugin, const CVarWrapper&) {
 constexpr ConsoleRow flag(const char* name, const char* value, const char* about, Reaction react) {
     return {.name = name, .defaultValue = value, .description = about, .onChange = react};
 }
+// A switch of the overlay style. It is not read at load, so its default is
+// the value the style starts with, which the renderer uses until a change.
+template <bool OverlayStyle::*field>
+constexpr ConsoleRow styleFlag(const char* name, const char* about) {
+    return flag(name, OverlayStyle{}.*field ? "1" : "0", about, style<field>);
+}
 // A saved number, read once at load.
 constexpr ConsoleRow number(const char* name, const char* value, const char* about,
                             Reaction react) {
@@ -133,9 +139,8 @@ using L = OverlayText;
 
 const ConsoleRow kRows[] = {
     flag("bwk_enable", "0", "enables brawlkeeper scoreboard", enable),
-    flag("bwk_enable_overlay", "1", "enables brawlkeeper in-game overlay",
-         style<&S::enableOverlay>),
-    flag("bwk_enable_bg", "0", "enables brawlkeeper background", style<&S::enableBg>),
+    styleFlag<&S::enableOverlay>("bwk_enable_overlay", "enables brawlkeeper in-game overlay"),
+    styleFlag<&S::enableBg>("bwk_enable_bg", "enables brawlkeeper background"),
     number("bwk_demolition_value", "1", "set demolition point value", pointValue<K::Demolitions>),
     number("bwk_extermination_value", "3", "set extermination point value",
            pointValue<K::Exterminations>),

@@ -1,6 +1,6 @@
 #include "settings/settings_file.h"
 
-#include "output/text_file.h"
+#include "output/text_file_writer.h"
 #include "plugin/brawlkeeper.h"
 
 namespace brawlkeeper {

@@ -27,7 +27,7 @@ set(failures "")
 set(index 0)
 foreach(header
     "\"host/sim/host.h\"" "<sim/game_world.h>" "\"console.h\"" "\"plugin_context.h\""
-    "\"host/hostsim/sim_host.h\"" "\"sim_host.h\"" "\"tracing_canvas.h\"")
+    "\"host/hostsim/sim_host.h\"" "\"sim_host.h\"" "\"fixed_metrics_canvas.h\"")
   math(EXPR index "${index} + 1")
   compile(probe${index} "#include ${header}" status out)
   if(status EQUAL 0)

@@ -1,8 +1,13 @@
 # Plugin code sees the host only through plugin/host.h: no other plugin file
 # includes anything of host/, and plugin files include each other by folder.
-file(GLOB_RECURSE sources
-  ${SOURCE_DIR}/plugin/* ${SOURCE_DIR}/score/* ${SOURCE_DIR}/output/*
-  ${SOURCE_DIR}/overlay/* ${SOURCE_DIR}/settings/*)
+# The plugin's folders are the build's own list.
+include(${SOURCE_DIR}/cmake/plugin_sources.cmake)
+set(patterns "")
+foreach(folder ${BWK_PLUGIN_FOLDERS})
+  list(APPEND patterns ${SOURCE_DIR}/${folder}/*)
+endforeach()
+file(GLOB_RECURSE sources ${patterns})
+list(JOIN BWK_PLUGIN_FOLDERS "|" plugin_folders)
 set(failures "")
 foreach(source ${sources})
   if(NOT source MATCHES "\\.(h|cpp)$")
@@ -15,7 +20,7 @@ foreach(source ${sources})
     if(name STREQUAL "plugin/host.h" AND included MATCHES "^host/sdk/")
       continue()
     endif()
-    if(NOT included MATCHES "^(plugin|score|output|overlay|settings)/")
+    if(NOT included MATCHES "^(${plugin_folders})/")
       string(APPEND failures "  ${name} includes \"${included}\"\n")
     endif()
   endforeach()

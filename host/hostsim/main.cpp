@@ -16,12 +16,12 @@
 #include <sstream>
 #include <vector>
 
+#include "file_reading.h"
 #include "platform.h"
 #include "root_lock.h"
 #include "saved_config.h"
 #include "script.h"
 #include "sim_host.h"
-#include "text_file.h"
 #include "utf8_path.h"
 
 namespace fs = std::filesystem;

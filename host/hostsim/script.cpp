@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "file_reading.h"
 #include "host.h"
-#include "text_file.h"
 
 namespace hostsim {
 namespace {

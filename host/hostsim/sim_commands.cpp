@@ -1,5 +1,5 @@
 // [x] sim_player, sim_match, sim_clock, sim_stat, sim_match_start, sim_call
-// [x] sim_frame on the tracing or the picture canvas, sim_unload, sim_load
+// [x] sim_frame on the fixed-metrics or the picture canvas, sim_unload, sim_load
 // [x] sim_settings, sim_files
 // [ ] any other game event than those the plugin hooks
 #include "sim_commands.h"
@@ -16,17 +16,12 @@
 #ifdef BWK_PICTURES
 #include "picture_canvas.h"
 #endif
-#include "printing_canvas.h"
-#include "tracing_canvas.h"
+#include "call_printing_canvas.h"
+#include "fixed_metrics_canvas.h"
 #include "utf8_path.h"
 
 namespace hostsim {
 namespace {
-
-const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
-const char* const kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
-const char* const kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
-const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
 
 using Words = std::vector<std::string>;
 using Result = std::optional<std::string>;
@@ -170,7 +165,7 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
     auto draw = [&](Canvas& canvas) {
         std::size_t retired = 0;
         if (options.trace) {
-            PrintingCanvas printing(canvas, host.out());
+            CallPrintingCanvas printing(canvas, host.out());
             retired = host.events().drawFrame(printing);
         } else {
             retired = host.events().drawFrame(canvas);
@@ -181,7 +176,7 @@ Result frame(Host& host, const SimCommandOptions& options, const SimCommand& sel
         }
     };
     if (!picture) {
-        TracingCanvas canvas(size);
+        FixedMetricsCanvas canvas(size);
         draw(canvas);
         return std::nullopt;
     }

@@ -4,10 +4,20 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace hostsim {
 
 class Host;
+
+// The game functions the sim_ commands run, by the full names the plugin
+// hooks: a stat-ticker message, the two functions of a match start, and the
+// clock update.
+inline const std::string kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
+inline const std::string kWaitingForPlayers =
+    "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
+inline const std::string kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
+inline const std::string kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
 
 // The stream files the plugin keeps in DATA/Brawlkeeper, in the order
 // sim_files lists them: the eight stat files in table order, then the clock.

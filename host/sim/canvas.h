@@ -1,5 +1,5 @@
 // What a frame is drawn on. CanvasWrapper forwards every call here; the host
-// has a tracing canvas with fixed text metrics and a picture canvas.
+// has a fixed-metrics canvas that draws nothing and a picture canvas.
 #pragma once
 
 #include <string>

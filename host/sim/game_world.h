@@ -25,7 +25,6 @@ class GameWorld {
     GameWorld();
 
     void setMatch(MatchKind kind) { matchKind_ = kind; }
-    MatchKind matchKind() const { return matchKind_; }
     void setSecondsRemaining(std::int32_t seconds) { match_.secondsRemaining = seconds; }
     // The match object, or 0 when there is no match of that kind.
     std::uintptr_t onlineMatch();

@@ -65,7 +65,6 @@ class Host {
 
     // Texts to replay after the next load, in the order first kept.
     void keepTexts(std::vector<KeptText> texts);
-    const std::vector<KeptText>& keptTexts() const { return kept_; }
     // Every saved variable of a plugin that loaded in this run, with the text
     // it held right after its first replay, in registration order.
     const std::vector<std::pair<std::string, std::string>>& savedAfterLoad() const {

@@ -12,9 +12,9 @@
 #include <map>
 #include <vector>
 
+#include "file_reading.h"
 #include "file_replacement.h"
 #include "host.h"
-#include "text_file.h"
 #include "utf8_path.h"
 
 namespace hostsim {

@@ -14,7 +14,7 @@
 
 #include "console.h"
 #include "cvar_values.h"
-#include "text_file.h"
+#include "file_reading.h"
 #include "utf8_path.h"
 
 namespace hostsim {

@@ -671,7 +671,7 @@ std::string ScoreboardModel::frameTrace(int width, int height) const {
     for (int team = 0; team < 2; ++team) {
         for (int i = 0; i < 4; ++i) {
             const std::string& line = lib_.lines[team * 4 + i];
-            // The tracing canvas measures 6 x 10 per byte at scale 1.
+            // The fixed-metrics canvas measures 6 x 10 per byte at scale 1.
             float mx = 6.0f * static_cast<float>(line.size()) * s.fontSize;
             float my = 10.0f * s.fontSize;
             out += "canvas GetStringSize ";

@@ -1,4 +1,4 @@
-// The overlay as the real plugin draws it on the tracing canvas, whose text
+// The overlay as the real plugin draws it on the fixed-metrics canvas, whose text
 // measures 6 x bytes x scale wide and 10 x scale high.
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <sstream>
 
+#include "call_printing_canvas.h"
 #include "frame_calls.h"
 #include "harness.h"
 #include "overlay/overlay_renderer.h"
-#include "printing_canvas.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ Trace drawFrame(const Sizes& blue, const Sizes& orange) {
     style.orangeYLocation = 0.25f;
 
     std::ostringstream out;
-    hostsim::PrintingCanvas printing(canvas, out);
+    hostsim::CallPrintingCanvas printing(canvas, out);
     CanvasWrapper wrapper(&printing);
     brawlkeeper::drawOverlay(wrapper, text, style);
     return bwktest::splitLines(out.str());

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "call_printing_canvas.h"
 #include "cvar_values.h"
 #include "host_fixture.h"
-#include "printing_canvas.h"
 
 namespace {
 

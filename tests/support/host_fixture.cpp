@@ -62,7 +62,6 @@ std::vector<std::string> HostFixture::frameTrace(std::string_view size) {
 std::vector<std::string> HostFixture::overlayLines() {
     std::vector<std::string> lines;
     const std::string prefix = "canvas DrawString \"";
-    const std::string suffix = "\" 2 2 false false";
     for (const std::string& call : frameTrace()) {
         if (call.rfind(prefix, 0) != 0) continue;
         auto end = call.rfind('"');

@@ -7,9 +7,9 @@
 
 namespace hostsim {
 
-class TracingCanvas : public Canvas {
+class FixedMetricsCanvas : public Canvas {
   public:
-    explicit TracingCanvas(Vector2 size) : size_(size) {}
+    explicit FixedMetricsCanvas(Vector2 size) : size_(size) {}
 
     Vector2 getSize() override { return size_; }
     Vector2F getStringSize(const std::string& text, float xScale, float yScale) override;

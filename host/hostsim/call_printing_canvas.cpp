@@ -1,5 +1,5 @@
 // [x] one trace line per canvas call, in call order
-#include "printing_canvas.h"
+#include "call_printing_canvas.h"
 
 #include "cvar_values.h"
 
@@ -31,13 +31,13 @@ std::string quoteTraceText(std::string_view text) {
     return quoted + '"';
 }
 
-Vector2 PrintingCanvas::getSize() {
+Vector2 CallPrintingCanvas::getSize() {
     Vector2 size = inner_.getSize();
     out_ << "canvas GetSize -> " << size.X << ' ' << size.Y << '\n';
     return size;
 }
 
-Vector2F PrintingCanvas::getStringSize(const std::string& text, float xScale, float yScale) {
+Vector2F CallPrintingCanvas::getStringSize(const std::string& text, float xScale, float yScale) {
     Vector2F size = inner_.getStringSize(text, xScale, yScale);
     out_ << "canvas GetStringSize " << quoteTraceText(text) << ' ' << formatFloat(xScale) << ' '
          << formatFloat(yScale) << " -> " << formatFloat(size.X) << ' ' << formatFloat(size.Y)
@@ -45,24 +45,24 @@ Vector2F PrintingCanvas::getStringSize(const std::string& text, float xScale, fl
     return size;
 }
 
-void PrintingCanvas::setPosition(Vector2 position) {
+void CallPrintingCanvas::setPosition(Vector2 position) {
     out_ << "canvas SetPosition " << position.X << ' ' << position.Y << '\n';
     inner_.setPosition(position);
 }
 
-void PrintingCanvas::setColor(LinearColor color) {
+void CallPrintingCanvas::setColor(LinearColor color) {
     out_ << "canvas SetColor " << formatFloat(color.R) << ' ' << formatFloat(color.G) << ' '
          << formatFloat(color.B) << ' ' << formatFloat(color.A) << '\n';
     inner_.setColor(color);
 }
 
-void PrintingCanvas::fillBox(Vector2 size) {
+void CallPrintingCanvas::fillBox(Vector2 size) {
     out_ << "canvas FillBox " << size.X << ' ' << size.Y << '\n';
     inner_.fillBox(size);
 }
 
-void PrintingCanvas::drawString(const std::string& text, float xScale, float yScale,
-                                bool dropShadow, bool wrapText) {
+void CallPrintingCanvas::drawString(const std::string& text, float xScale, float yScale,
+                                    bool dropShadow, bool wrapText) {
     out_ << "canvas DrawString " << quoteTraceText(text) << ' ' << formatFloat(xScale) << ' '
          << formatFloat(yScale) << ' ' << boolText(dropShadow) << ' ' << boolText(wrapText) << '\n';
     inner_.drawString(text, xScale, yScale, dropShadow, wrapText);

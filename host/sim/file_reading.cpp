@@ -1,6 +1,6 @@
 // [x] whole-file reads with the errno reason, folders refused
 // [ ] encodings other than UTF-8
-#include "text_file.h"
+#include "file_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -17,9 +17,9 @@ namespace hostsim {
 // The quoted form of a text in a trace line.
 std::string quoteTraceText(std::string_view text);
 
-class PrintingCanvas : public Canvas {
+class CallPrintingCanvas : public Canvas {
   public:
-    PrintingCanvas(Canvas& inner, std::ostream& out) : inner_(inner), out_(out) {}
+    CallPrintingCanvas(Canvas& inner, std::ostream& out) : inner_(inner), out_(out) {}
 
     Vector2 getSize() override;
     Vector2F getStringSize(const std::string& text, float xScale, float yScale) override;

@@ -1,9 +1,10 @@
 // The one way the plugin writes a file, and the one place a failed write is
 // reported. A file whose new text is at least as long as what the plugin
 // last left in it is written over in place and then cut to length, so a
-// reader never finds it empty or holding anything but the old or the new
-// text; a shorter text is written after truncating, as it must be. It stays
-// the same file throughout: no temporary file, no rename.
+// reader finds the old text or the new one and never an empty file. A
+// shorter text is written after truncating, as it must be: between those two
+// calls the file is empty. It stays the same file throughout: no temporary
+// file, no rename.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "output/text_file.h"
+#include "output/text_file_writer.h"
 
 #include "output/file_faults.h"
 
@@ -133,16 +133,16 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
-// Writes text into an open file, cutting the rest off unless it was emptied
+// Writes text into an open file, cutting the rest off unless it was truncated
 // first. Returns 0 or the error number; the file is closed either way.
-int fill(int fd, std::string_view text, bool emptied, std::size_t& length) {
+int fill(int fd, std::string_view text, bool truncate, std::size_t& length) {
     int error = 0;
     long long end = -1;
     if (!writeAll(fd, text)) {
         error = errno;
     } else if ((end = writtenLength(fd, text.size())) < 0) {
         error = errno;
-    } else if (!emptied && !resize(fd, end)) {
+    } else if (!truncate && !resize(fd, end)) {
         error = errno;
     }
     if (closeFile(fd) != 0 && error == 0) error = errno;
