@@ -4,11 +4,12 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "plugin/brawlkeeper.h"
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #endif
 
 namespace brawlkeeper {
@@ -28,7 +29,7 @@ int saturatingTrunc(float value) {
 // value was in range: it answers INT_MIN for every value out of range and for
 // NaN, so only that answer needs a second look.
 inline int truncToInt(float value) {
-#if defined(__SSE__) || defined(_M_X64)
+#if defined(__SSE2__) || defined(_M_X64)
     int converted = _mm_cvtt_ss2si(_mm_set_ss(value));
     if (converted != INT_MIN) [[likely]] {
         return converted;
@@ -42,9 +43,33 @@ constexpr int kLineCount = kTeamCount * kLinesPerBox;
 // One team's block: its anchor and its widest and tallest measured line.
 struct Block {
     Vector2 anchor;
-    float width = -1.0f;
-    float height = -1.0f;
+    Vector2F extent;
 };
+
+// The widest and the tallest of a block's measured lines, each maximum
+// starting from -1 and passing over NaN, as std::max(maximum, measured)
+// does. Where the processor has four-float maxima, both come out of one each
+// per line: MAXPS keeps its second operand when either is NaN.
+Vector2F extentOf(const Vector2F* measured) {
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128 extent = _mm_set1_ps(-1.0f);
+    for (int i = 0; i < kLinesPerBox; ++i) {
+        double pair;
+        std::memcpy(&pair, &measured[i], sizeof pair);
+        extent = _mm_max_ps(_mm_castpd_ps(_mm_set_sd(pair)), extent);
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, extent);
+    return {lanes[0], lanes[1]};
+#else
+    Vector2F extent{-1.0f, -1.0f};
+    for (int i = 0; i < kLinesPerBox; ++i) {
+        extent.X = std::max(extent.X, measured[i].X);
+        extent.Y = std::max(extent.Y, measured[i].Y);
+    }
+    return extent;
+#endif
+}
 
 Vector2 anchorAt(Vector2 size, float xLocation, float yLocation) {
     return {truncToInt(static_cast<float>(size.X) * xLocation),
@@ -69,8 +94,8 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     }
 
     Block blocks[kTeamCount] = {
-        {anchorAt(size, style.blueXLocation, style.blueYLocation)},
-        {anchorAt(size, style.orangeXLocation, style.orangeYLocation)},
+        {anchorAt(size, style.blueXLocation, style.blueYLocation), {}},
+        {anchorAt(size, style.orangeXLocation, style.orangeYLocation), {}},
     };
     // Every line steps down by its block's tallest line, added in float and
     // truncated line by line.
@@ -78,24 +103,21 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     for (int team = 0; team < kTeamCount; ++team) {
         Block& block = blocks[team];
         const int first = team * kLinesPerBox;
-        for (int i = first; i < first + kLinesPerBox; ++i) {
-            block.width = std::max(block.width, measured[i].X);
-            block.height = std::max(block.height, measured[i].Y);
-        }
+        block.extent = extentOf(&measured[first]);
         int y = block.anchor.Y;
         for (int i = first; i < first + kLinesPerBox; ++i) {
             positions[i] = {block.anchor.X, y};
-            y = truncToInt(static_cast<float>(y) + block.height);
+            y = truncToInt(static_cast<float>(y) + block.extent.Y);
         }
     }
 
     // Both boxes go down before any text, so no box covers the other team's text.
     if (style.enableBg) {
         const Vector2 boxes[kTeamCount] = {
-            {truncToInt(blocks[0].width),
-             truncToInt(blocks[0].height * static_cast<float>(kLinesPerBox))},
-            {truncToInt(blocks[1].width),
-             truncToInt(blocks[1].height * static_cast<float>(kLinesPerBox))},
+            {truncToInt(blocks[0].extent.X),
+             truncToInt(blocks[0].extent.Y * static_cast<float>(kLinesPerBox))},
+            {truncToInt(blocks[1].extent.X),
+             truncToInt(blocks[1].extent.Y * static_cast<float>(kLinesPerBox))},
         };
         canvas.SetColor(style.blueColorBg);
         canvas.SetPosition(blocks[0].anchor);

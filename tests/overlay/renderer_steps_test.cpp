@@ -17,6 +17,7 @@ namespace {
 using namespace overlaytest;
 using Trace = std::vector<std::string>;
 using Sizes = std::array<Vector2F, 4>;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Reports for each line the size chosen for it; draws nothing.
 class ChosenSizes : public hostsim::Canvas {
@@ -91,6 +92,11 @@ TEST(RendererSteps, OneStepPerBlockFromItsTallestLineTruncatedAfterEveryLine) {
          {{{-7.0f, -1.5f}, {-0.5f, -9.0f}, {-2.0f, -0.25f}, {-3.0f, -4.0f}}},
          {"250 0 -1 -4", "500 125 0 -1"},
          joined(stacked(250, 0, -1), Trace{"500 125", "500 124", "500 123", "500 122"})},
+        {"a NaN measurement is passed over",
+         {{{kNaN, kNaN}, {10.5f, 4.0f}, {kNaN, 6.5f}, {2.0f, kNaN}}},
+         same({1.0f, 0.5f}),
+         {"250 0 10 26", "500 125 1 2"},
+         joined(Trace{"250 0", "250 6", "250 12", "250 18"}, stacked(500, 125, 0))},
         {"each block is sized from its own lines",
          same({300.0f, 40.25f}),
          {{{5.0f, 1.0f}, {6.0f, 2.0f}, {7.9f, 3.75f}, {4.0f, 0.0f}}},
@@ -105,14 +111,13 @@ TEST(RendererSteps, OneStepPerBlockFromItsTallestLineTruncatedAfterEveryLine) {
 }
 
 TEST(RendererSteps, AnchorsTruncateTowardZeroAndSaturateBeyondTheIntegerRange) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
         float x, y;  // the blue block's locations on the 1000 x 500 canvas
         Trace positions;
     } cases[] = {
         {"-1.5 and 1.55 truncate toward zero", -0.0015f, 0.0031f, stacked(-1, 1, 2)},
-        {"NaN gives 0", nan, nan, stacked(0, 0, 2)},
+        {"NaN gives 0", kNaN, kNaN, stacked(0, 0, 2)},
         // The lines below an anchor at the lowest int stay there: a step of 2
         // is lost in the float sum.
         {"beyond either end", 1e10f, -1e10f,
