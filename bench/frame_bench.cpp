@@ -1,7 +1,13 @@
 // One overlay frame with backgrounds on: the host runs the plugin's drawable
 // on the fixed-metrics canvas, printing off. Floor: the same thirty-three canvas
 // calls made straight through the canvas wrapper with ready strings and
-// ready positions, sizes and colours, as recorded from a real frame.
+// ready positions, sizes and colours, as recorded from a real frame. Every
+// plugin pays the host's one drawable dispatch a frame, so the floor's calls
+// are made from a drawable too, run by a host event list of its own: what the
+// ratio leaves is the plugin's own work. Target: within 1.1 x the floor.
+// The floor's calls into the host library go through the executable's
+// lazy-binding stubs; the plugin is built to call without them, which is part
+// of what it saves.
 #include <array>
 #include <stdexcept>
 #include <vector>
@@ -10,6 +16,7 @@
 #include "bench_host.h"
 #include "canvas_wrapper.h"
 #include "fixed_metrics_canvas.h"
+#include "game_events.h"
 
 namespace bwkbench {
 namespace {
@@ -143,9 +150,12 @@ void overlayFrame(benchmark::State& state) {
     const ReadyFrame ready = recordFrame(host, size);
 
     FixedMetricsCanvas canvas(size);
-    CanvasWrapper wrapper(&canvas);
     auto frame = [&] { host.events().drawFrame(canvas); };
-    auto floor = [&] { drawReadyFrame(wrapper, ready); };
+    hostsim::PluginCalls floorCalls;
+    hostsim::GameEvents floorEvents(floorCalls);
+    floorEvents.addDrawable(nullptr,
+                            [&ready](CanvasWrapper wrapper) { drawReadyFrame(wrapper, ready); });
+    auto floor = [&] { floorEvents.drawFrame(canvas); };
     DirectCanvas unwrapped{canvas};
     auto direct = [&] { drawReadyFrame(unwrapped, ready); };
 

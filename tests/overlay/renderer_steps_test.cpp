@@ -2,6 +2,8 @@
 // fractional and uneven line heights, 0 x 0 and negative measurements.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -15,6 +17,7 @@ namespace {
 using namespace overlaytest;
 using Trace = std::vector<std::string>;
 using Sizes = std::array<Vector2F, 4>;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Reports for each line the size chosen for it; draws nothing.
 class ChosenSizes : public hostsim::Canvas {
@@ -32,9 +35,21 @@ class ChosenSizes : public hostsim::Canvas {
     void drawString(const std::string&, float, float, bool, bool) override {}
 };
 
-// Draws one frame whose blue lines measure `blue` and orange lines `orange`;
-// the anchors are (250, 0) and (500, 125).
-Trace drawFrame(const Sizes& blue, const Sizes& orange) {
+// Backgrounds on, font size 1.5, anchors (250, 0) and (500, 125).
+brawlkeeper::OverlayStyle chosenStyle() {
+    brawlkeeper::OverlayStyle style;
+    style.enableBg = true;
+    style.fontSize = 1.5f;
+    style.blueXLocation = 0.25f;
+    style.orangeXLocation = 0.5f;
+    style.orangeYLocation = 0.25f;
+    return style;
+}
+
+// Draws one frame on a 1000 x 500 canvas whose blue lines measure `blue` and
+// orange lines `orange`.
+Trace drawFrame(const Sizes& blue, const Sizes& orange,
+                const brawlkeeper::OverlayStyle& style = chosenStyle()) {
     brawlkeeper::OverlayText text;
     ChosenSizes canvas;
     for (int i = 0; i < 4; ++i) {
@@ -43,13 +58,6 @@ Trace drawFrame(const Sizes& blue, const Sizes& orange) {
         canvas.sizes[text.lines[i]] = blue[i];
         canvas.sizes[text.lines[i + 4]] = orange[i];
     }
-    brawlkeeper::OverlayStyle style;
-    style.enableBg = true;
-    style.fontSize = 1.5f;
-    style.blueXLocation = 0.25f;
-    style.orangeXLocation = 0.5f;
-    style.orangeYLocation = 0.25f;
-
     std::ostringstream out;
     hostsim::CallPrintingCanvas printing(canvas, out);
     CanvasWrapper wrapper(&printing);
@@ -84,6 +92,11 @@ TEST(RendererSteps, OneStepPerBlockFromItsTallestLineTruncatedAfterEveryLine) {
          {{{-7.0f, -1.5f}, {-0.5f, -9.0f}, {-2.0f, -0.25f}, {-3.0f, -4.0f}}},
          {"250 0 -1 -4", "500 125 0 -1"},
          joined(stacked(250, 0, -1), Trace{"500 125", "500 124", "500 123", "500 122"})},
+        {"a NaN measurement is passed over",
+         {{{kNaN, kNaN}, {10.5f, 4.0f}, {kNaN, 6.5f}, {2.0f, kNaN}}},
+         same({1.0f, 0.5f}),
+         {"250 0 10 26", "500 125 1 2"},
+         joined(Trace{"250 0", "250 6", "250 12", "250 18"}, stacked(500, 125, 0))},
         {"each block is sized from its own lines",
          same({300.0f, 40.25f}),
          {{{5.0f, 1.0f}, {6.0f, 2.0f}, {7.9f, 3.75f}, {4.0f, 0.0f}}},
@@ -94,6 +107,32 @@ TEST(RendererSteps, OneStepPerBlockFromItsTallestLineTruncatedAfterEveryLine) {
         Trace frame = drawFrame(c.blue, c.orange);
         EXPECT_EQ(filledBoxes(frame), c.boxes) << c.what;
         EXPECT_EQ(textPositions(frame), c.positions) << c.what;
+    }
+}
+
+TEST(RendererSteps, AnchorsTruncateTowardZeroAndSaturateBeyondTheIntegerRange) {
+    struct Case {
+        const char* what;
+        float x, y;  // the blue block's locations on the 1000 x 500 canvas
+        Trace positions;
+    } cases[] = {
+        {"-1.5 and 1.55 truncate toward zero", -0.0015f, 0.0031f, stacked(-1, 1, 2)},
+        {"NaN gives 0", kNaN, kNaN, stacked(0, 0, 2)},
+        // The lines below an anchor at the lowest int stay there: a step of 2
+        // is lost in the float sum.
+        {"beyond either end", 1e10f, -1e10f,
+         Trace(4, std::to_string(INT_MAX) + " " + std::to_string(INT_MIN))},
+        {"the other way round", -1e10f, 1e10f,
+         Trace(4, std::to_string(INT_MIN) + " " + std::to_string(INT_MAX))},
+    };
+    for (const auto& c : cases) {
+        brawlkeeper::OverlayStyle style = chosenStyle();
+        style.blueXLocation = c.x;
+        style.blueYLocation = c.y;
+        Trace positions = textPositions(drawFrame(same({1.0f, 2.0f}), same({1.0f, 2.0f}), style));
+        ASSERT_EQ(positions.size(), 8u) << c.what;
+        EXPECT_EQ(Trace(positions.begin(), positions.begin() + 4), c.positions) << c.what;
+        EXPECT_EQ(Trace(positions.begin() + 4, positions.end()), stacked(500, 125, 2)) << c.what;
     }
 }
 
