@@ -5,9 +5,9 @@
 // plugin pays the host's one drawable dispatch a frame, so the floor's calls
 // are made from a drawable too, run by a host event list of its own: what the
 // ratio leaves is the plugin's own work. Target: within 1.1 x the floor.
-// The floor's calls into the host library go through the executable's
-// lazy-binding stubs; the plugin is built to call without them, which is part
-// of what it saves.
+// The plugin calls the host through the offset table rather than through
+// lazy-binding stubs, and the benchmark is built the same way, so the floor
+// pays no stubs the plugin does not.
 #include <array>
 #include <stdexcept>
 #include <vector>
