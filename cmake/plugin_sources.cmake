@@ -16,12 +16,15 @@ set(BWK_PLUGIN_SOURCES
   score/score_ops.cpp
   score/stat_intake.cpp
   score/match_hooks.cpp
+  score/board_changes.cpp
   output/output_folder.cpp
   output/stat_files.cpp
   output/clock_file.cpp
+  output/history_file.cpp
   overlay/overlay_text.cpp
   overlay/overlay_style.cpp
   overlay/overlay_renderer.cpp
   settings/console_table.cpp
   settings/settings_file.cpp
+  settings/night_commands.cpp
 )

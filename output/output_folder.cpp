@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cerrno>
+#include <deque>
 #include <string>
 #include <system_error>
 
 #include "output/clock_file.h"
+#include "output/history_file.h"
 #include "output/text_file_writer.h"
 #include "score/decimal_text.h"
 
@@ -27,6 +29,15 @@ const std::array<const char*, kStatFileCount> kStatFileNames = {
 std::filesystem::path folderPath;
 // Paths joined once per load rather than on every write.
 std::array<TextFile, kStreamFileCount> files;
+
+// The night's record and the lines not yet in it, oldest first. A line part
+// of which is in the file already is started: it gets no header again.
+struct RecordLine {
+    std::string rest;
+    bool started = false;
+};
+TextFile recordFile;
+std::deque<RecordLine> pendingRecord;
 // The clock's text when it was last written, for any later rewrite of the folder.
 std::string lastClockText;
 
@@ -51,6 +62,28 @@ bool remakeFolder() {
     return std::filesystem::is_directory(folderPath, ignored);
 }
 
+// Appends the pending lines of the record in order, up to the first that
+// cannot be written, which stays with those after it. Returns the failure's
+// error number, or 0. Reports nothing.
+int appendPendingRecord() {
+    if (pendingRecord.empty()) {
+        // Every line is in, yet the last try failed (at its close): the file
+        // is tried again as a failing stream file is, with nothing to add.
+        std::string nothing;
+        return appendTextFile(recordFile, "", nothing);
+    }
+    int error = 0;
+    while (!pendingRecord.empty() && error == 0) {
+        RecordLine& line = pendingRecord.front();
+        std::size_t before = line.rest.size();
+        error = appendTextFile(recordFile, line.started ? "" : kHistoryHeader, line.rest);
+        if (line.rest.size() != before) line.started = true;
+        // A line wholly in the file is done, even when its close then failed.
+        if (line.rest.empty()) pendingRecord.pop_front();
+    }
+    return error;
+}
+
 void writeStreamFile(int file) {
     DecimalBuffer buffer;
     TextFile& record = files[static_cast<std::size_t>(file)];
@@ -59,11 +92,17 @@ void writeStreamFile(int file) {
     // file rules out) gives ENOENT; the successful write costs no more.
     if (error == ENOENT && remakeFolder()) {
         for (int each = 0; each < kStreamFileCount; ++each) writeReported(each);
+        if (!pendingRecord.empty() || recordFile.failing) {
+            reportWrite(recordFile, appendPendingRecord());
+        }
         return;
     }
     reportWrite(record, error);
     for (int other = 0; other < kStreamFileCount; ++other) {
         if (other != file && files[static_cast<std::size_t>(other)].failing) writeReported(other);
+    }
+    if (!pendingRecord.empty() || recordFile.failing) {
+        reportWrite(recordFile, appendPendingRecord());
     }
 }
 
@@ -76,6 +115,20 @@ void setOutputFolder(std::filesystem::path folder) {
     }
     files[kClockFile] = {.path = folderPath / "time.txt"};
     lastClockText = clockText(kMatchSeconds);
+    recordFile = {.path = folderPath / "history.csv"};
+    pendingRecord.clear();
+}
+
+void appendRecordLine(std::string line) {
+    pendingRecord.push_back({std::move(line)});
+    // A folder that went away is made again, with every stream file in it,
+    // as a stream file's write would do.
+    int error = appendPendingRecord();
+    if (error == ENOENT && remakeFolder()) {
+        for (int each = 0; each < kStreamFileCount; ++each) writeReported(each);
+        error = appendPendingRecord();
+    }
+    reportWrite(recordFile, error);
 }
 
 void createOutputFolder() {

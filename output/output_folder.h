@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "score/score_table.h"
@@ -23,6 +24,10 @@ void createOutputFolder();
 // Writes the stat file of one cell ("bluePoints.txt") with the cell's value
 // in the score table.
 void writeStatFile(StatKind kind, TeamIndex team);
+// Appends one line to history.csv (a header first in a new file). A line
+// that cannot be written is reported and kept, and the kept lines are
+// written in order with the next write of any stream file or line.
+void appendRecordLine(std::string line);
 // Writes time.txt with text, which stays the clock's text for any later
 // rewrite of the folder. Until the first clock write of a load it is the
 // text of a whole match ("5:00").

@@ -50,10 +50,11 @@ long long writeAsTestSays(const char* data, std::size_t size, Write write) {
 
 #ifdef _WIN32
 // Text mode, as the files have always been written.
-int openFile(const std::filesystem::path& path, bool truncate) {
+int openFile(const std::filesystem::path& path, bool truncate, bool append = false) {
     if (failedByTest(FileCall::Open)) return -1;
     int fd = -1;
-    int flags = _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0);
+    int flags =
+        _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0) | (append ? _O_APPEND : 0);
     // Shared both ways, so a reader holding the file open never stops the write.
     errno_t error = _wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (error != 0) {
@@ -91,9 +92,10 @@ int closeFile(int fd) {
     return failedByTest(FileCall::Close) ? -1 : closed;
 }
 #else
-int openFile(const std::filesystem::path& path, bool truncate) {
+int openFile(const std::filesystem::path& path, bool truncate, bool append = false) {
     if (failedByTest(FileCall::Open)) return -1;
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0666);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0) | (append ? O_APPEND : 0);
+    return ::open(path.c_str(), flags, 0666);
 }
 long long fileSize(int fd) {
     if (failedByTest(FileCall::Size)) return -1;
@@ -119,7 +121,9 @@ int closeFile(int fd) {
 }
 #endif
 
-bool writeAll(int fd, std::string_view text) {
+// Writes every byte of text, through interrupted and short writes; what was
+// written is taken off text, so that after a failure it holds the rest.
+bool writeAll(int fd, std::string_view& text) {
     while (!text.empty()) {
         long long written = writeSome(fd, text.data(), text.size());
         if (written < 0 && errno == EINTR) continue;
@@ -138,7 +142,7 @@ bool writeAll(int fd, std::string_view text) {
 int fill(int fd, std::string_view text, bool truncate, std::size_t& length) {
     int error = 0;
     long long end = -1;
-    if (!writeAll(fd, text)) {
+    if (std::string_view rest = text; !writeAll(fd, rest)) {
         error = errno;
     } else if ((end = writtenLength(fd, text.size())) < 0) {
         error = errno;
@@ -177,6 +181,31 @@ int writeTextFile(TextFile& file, std::string_view text) {
     std::size_t length = 0;
     int error = fill(fd, text, truncate, length);
     if (error == 0) file.length = length;
+    return error;
+}
+
+int appendTextFile(TextFile& file, std::string_view header, std::string& rest) {
+    int fd = openFile(file.path, false, true);
+    if (fd < 0) return errno;
+    std::string bytes;
+    std::string_view unwritten = rest;
+    if (!header.empty()) {
+        long long size = fileSize(fd);
+        if (size < 0) {
+            int error = errno;
+            closeFile(fd);
+            return error;
+        }
+        if (size == 0) {
+            bytes.reserve(header.size() + rest.size());
+            bytes.append(header).append(rest);
+            unwritten = bytes;
+        }
+    }
+    int error = writeAll(fd, unwritten) ? 0 : errno;
+    if (closeFile(fd) != 0 && error == 0) error = errno;
+    // What is in the file stays there: only the rest is tried again.
+    rest.assign(unwritten);
     return error;
 }
 

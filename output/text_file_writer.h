@@ -30,6 +30,12 @@ struct TextFile {
 // number of the step that failed. Reports nothing.
 int writeTextFile(TextFile& file, std::string_view text);
 
+// Appends rest at the end of the file, with header before it when the file
+// is empty (or new), in one write where the system allows. Whatever could
+// not be written stays in rest, for the next try to complete; 0 on success,
+// else the system's error number. Reports nothing.
+int appendTextFile(TextFile& file, std::string_view header, std::string& rest);
+
 // Where the outcome of writes is reported: the plugin's console while it is
 // loaded, null before and after.
 void setWriteConsole(CVarManagerWrapper* console);

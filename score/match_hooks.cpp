@@ -1,6 +1,7 @@
 #include "score/match_hooks.h"
 
 #include "plugin/brawlkeeper.h"
+#include "score/board_changes.h"
 
 namespace brawlkeeper {
 
@@ -10,6 +11,12 @@ const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessa
 const char* const kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
 const char* const kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
 const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
+
+// A match start zeroes the board as bwk_reset does, remembered as a match start.
+void startMatch(Brawlkeeper& plugin) {
+    ChangeScope change({Change::Cause::MatchStart});
+    plugin.resetStats();
+}
 
 void unhookAll(GameWrapper& game) {
     // The caller-passing hook goes with the plain unhook too.
@@ -25,8 +32,8 @@ void hookAll(Brawlkeeper* plugin, GameWrapper& game) {
         kStatTicker, [plugin](ServerWrapper caller, void* params, std::string) {
             plugin->onStatEvent(caller, params);
         });
-    game.HookEventPost(kWaitingForPlayers, [plugin](std::string) { plugin->resetStats(); });
-    game.HookEventPost(kInitInputSystem, [plugin](std::string) { plugin->resetStats(); });
+    game.HookEventPost(kWaitingForPlayers, [plugin](std::string) { startMatch(*plugin); });
+    game.HookEventPost(kInitInputSystem, [plugin](std::string) { startMatch(*plugin); });
     game.HookEventPost(kGameTimeUpdated, [plugin](std::string) { plugin->onGameTimeUpdated(); });
     game.RegisterDrawable([plugin](CanvasWrapper canvas) { plugin->renderOverlay(canvas); });
 }

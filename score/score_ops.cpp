@@ -51,6 +51,10 @@ void setPointValue(StatKind kind, std::int32_t value) {
     values[kind] = value;
 }
 
+void restoreBoard(const ScoreTable& board) {
+    table = board;
+}
+
 void resetStats() {
     table = ScoreTable{};
     for (StatKind kind : {StatKind::Demolitions, StatKind::Exterminations, StatKind::Goals}) {

@@ -20,5 +20,7 @@ void setTeamPoints(TeamIndex team, std::int32_t value);
 void setPointValue(StatKind kind, std::int32_t value);
 // Zeroes the table, rewrites every stat file, the clock at a whole match, the overlay lines.
 void resetStats();
+// Puts every cell back as board has it (bwk_undo); writes nothing.
+void restoreBoard(const ScoreTable& board);
 
 }  // namespace brawlkeeper

@@ -35,6 +35,7 @@ struct ScoreTable {
 
     std::int32_t& at(TeamIndex team, StatKind kind) { return cells[flatIndex(team, kind)]; }
     std::int32_t at(TeamIndex team, StatKind kind) const { return cells[flatIndex(team, kind)]; }
+    bool operator==(const ScoreTable&) const = default;
 };
 
 // Points awarded for one event of each counter kind.

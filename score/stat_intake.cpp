@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/brawlkeeper.h"
+#include "score/board_changes.h"
 #include "score/score_ops.h"
 
 namespace brawlkeeper {
@@ -44,7 +45,9 @@ void handleStatTicker(GameWrapper& game, CVarManagerWrapper& console, const void
     // Only teams 0 and 1 have a row; anything else is dropped untouched.
     if (team >= kTeamCount) return;
     if (skippedWhileSpectating(game)) return;
-    recordStat(*kind, static_cast<TeamIndex>(team));
+    auto row = static_cast<TeamIndex>(team);
+    ChangeScope change({Change::Cause::StatMessage, row, *kind});
+    recordStat(*kind, row);
 }
 
 }  // namespace brawlkeeper

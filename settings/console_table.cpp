@@ -7,6 +7,7 @@
 #include "overlay/overlay_style.h"
 #include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
+#include "score/board_changes.h"
 #include "score/match_hooks.h"
 #include "score/score_ops.h"
 
@@ -53,11 +54,15 @@ void style(Brawlkeeper&, const CVarWrapper& v) {
 }
 template <TeamIndex team, StatKind kind>
 void counter(Brawlkeeper&, const CVarWrapper& v) {
-    setStatCounter(team, kind, v.getIntValue());
+    std::int32_t value = v.getIntValue();
+    ChangeScope change({Change::Cause::SetVariable, team, kind, value});
+    setStatCounter(team, kind, value);
 }
 template <TeamIndex team>
 void points(Brawlkeeper&, const CVarWrapper& v) {
-    setTeamPoints(team, v.getIntValue());
+    std::int32_t value = v.getIntValue();
+    ChangeScope change({Change::Cause::SetVariable, team, StatKind::Points, value});
+    setTeamPoints(team, value);
 }
 template <std::string OverlayText::*member>
 void labelText(Brawlkeeper&, const CVarWrapper& v) {
@@ -67,6 +72,7 @@ void enable(Brawlkeeper& plugin, const CVarWrapper& v) {
     setEnabled(plugin, v);
 }
 void reset(Brawlkeeper& plugin, const CVarWrapper&) {
+    ChangeScope change({Change::Cause::Reset});
     plugin.resetStats();
 }
 

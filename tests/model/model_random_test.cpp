@@ -29,6 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bwkmodel;
 
+const std::string kRecordHeader =
+    "time,cause,blue_demolitions,blue_exterminations,blue_goals,blue_points,"
+    "orange_demolitions,orange_exterminations,orange_goals,orange_points";
+
 constexpr std::uint64_t kFixedSeeds[] = {1, 2, 3, 4};
 // Four seeds of this many steps make the hundred thousand of a CI run.
 constexpr std::size_t kDefaultSteps = 25000;
@@ -96,7 +100,7 @@ class Session {
     struct Reach {
         std::size_t hookedSteps = 0, drawnFrames = 0, logLines = 0, failedLoads = 0, reloads = 0,
                     folderMissingSteps = 0, counterFileChoices = 0, longestLineDrawn = 0,
-                    badTextReports = 0;
+                    badTextReports = 0, recordLines = 0;
     };
     const Reach& reach() const { return reach_; }
 
@@ -162,6 +166,10 @@ class Session {
                 return model_.unload();
             case OpKind::Load:
                 return model_.load();
+            case OpKind::Add:
+                return model_.addCommand(op.line);
+            case OpKind::Undo:
+                return model_.undoCommand(op.line);
         }
         return expected;
     }
@@ -295,7 +303,49 @@ class Session {
         if (choices > 1) {
             return Failure{index, "file", "a points correction rewrote more than one counter file"};
         }
+        std::optional<std::vector<std::string>> record = readRecord();
+        if (record != model_.record()) {
+            auto show = [](const std::optional<std::vector<std::string>>& rows) {
+                if (!rows) return std::string("missing");
+                std::string text;
+                for (const std::string& row : *rows) text += row + "\n";
+                return excerpt(text);
+            };
+            return Failure{index, "file history.csv",
+                           "expected " + show(model_.record()) + ", got " + show(record)};
+        }
+        reach_.recordLines = record ? record->size() : 0;
         return std::nullopt;
+    }
+
+    // history.csv's lines after its header without their times, which must
+    // have the record's form; a line that breaks it stays whole, to be seen.
+    std::optional<std::vector<std::string>> readRecord() const {
+        auto bytes = bwktest::readFile(outputFolder() / "history.csv");
+        if (!bytes) return std::nullopt;
+        std::string text = bwktest::fromTextOnDisk(*bytes);
+        std::vector<std::string> lines = bwktest::splitLines(text);
+        std::vector<std::string> rows;
+        if (lines.empty() || lines.front() != kRecordHeader ||
+            bwktest::asTextOnDisk(text) != *bytes) {
+            rows.push_back("(no header or odd line ends) " + text);
+            return rows;
+        }
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            // 2026-12-16T21:50:04+01:00, by the place of each character.
+            const std::string form = "dddd-dd-ddTdd:dd:dd+dd:dd,";
+            bool timed = line.size() > form.size();
+            for (std::size_t c = 0; timed && c < form.size(); ++c) {
+                char want = form[c];
+                char got = line[c];
+                timed = want == 'd'   ? got >= '0' && got <= '9'
+                        : want == '+' ? got == '+' || got == '-'
+                                      : got == want;
+            }
+            rows.push_back(timed ? line.substr(form.size()) : line);
+        }
+        return rows;
     }
 
     // The library rewrites a file or two on nearly every step: on disk each
@@ -378,7 +428,8 @@ void runSeed(std::uint64_t seed, std::size_t steps) {
                       << " log lines, " << r.reloads << " reloads, " << r.failedLoads
                       << " failed loads, " << r.folderMissingSteps << " steps without the folder, "
                       << r.counterFileChoices << " counter files rewritten beside points, "
-                      << r.badTextReports << " bad texts reported, "
+                      << r.badTextReports << " bad texts reported, " << r.recordLines
+                      << " lines in the record at the end, "
                       << "longest line drawn " << r.longestLineDrawn << " bytes\n";
             return;
         }

@@ -276,6 +276,22 @@ Op frameOp(Random& r) {
     return op;
 }
 
+// A bwk_add line of plain words: mostly good, sometimes not.
+Op addOp(Random& r) {
+    static const char* const teams[] = {"blue", "orange", "blue", "orange", "green", ""};
+    static const char* const kinds[] = {"demolitions", "exterminations", "goals", "points",
+                                        "demos",       "exterms",        "Goals", "saves"};
+    static const char* const amounts[] = {"",    "1",   "-1",         "2",           "-3",
+                                          "+4",  "0",   "2147483647", "-2147483648", "2147483648",
+                                          "1.5", "+-1", "x",          "1 2"};
+    std::string line = "bwk_add";
+    if (r.chance(97)) line += std::string(" ") + r.pick(teams);
+    if (r.chance(97)) line += std::string(" ") + r.pick(kinds);
+    std::string amount = r.chance(20) ? std::to_string(r.between(-50, 50)) : r.pick(amounts);
+    if (!amount.empty()) line += " " + amount;
+    return lineOp(OpKind::Add, line);
+}
+
 Op nextOp(Random& r) {
     // Weights per thousand steps.
     int roll = static_cast<int>(r.below(1000));
@@ -325,6 +341,10 @@ Op nextOp(Random& r) {
     if ((roll -= 2) < 0) return lineOp(OpKind::BlockFolder, "");
     if ((roll -= 4) < 0) return lineOp(OpKind::Unload, "sim_unload");
     if ((roll -= 16) < 0) return lineOp(OpKind::Load, "sim_load");
+    if ((roll -= 40) < 0) return addOp(r);
+    if ((roll -= 25) < 0) {
+        return lineOp(OpKind::Undo, r.chance(95) ? "bwk_undo" : "bwk_undo 2");
+    }
     return statOp(r);
 }
 

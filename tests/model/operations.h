@@ -29,6 +29,8 @@ enum class OpKind {
     BlockFolder,  // a file where the output folder was
     Unload,
     Load,
+    Add,   // a bwk_add line, good or bad
+    Undo,  // a bwk_undo line, with words after it or not
 };
 
 // How a variable set reaches the host.

@@ -290,28 +290,80 @@ StepExpectation ScoreboardModel::withWriteLog(StepExpectation step) {
 }
 
 void ScoreboardModel::writeFile(int file) {
+    bool recordDue = !lib_.pendingRecord.empty() || lib_.recordFailing;
     if (folder_ == Folder::Absent) {
         // The library makes the folder again and writes every file into it.
         folder_ = Folder::Present;
+        record_.reset();
         for (int each = 0; each < kFileCount; ++each) {
             files_[each] = currentText(each);
             reportWrite(each, nullptr);
         }
+        if (recordDue) writeRecord(false);
         return;
     }
     if (folder_ == Folder::Blocked) {
         reportWrite(file, "Not a directory");
+        if (recordDue) writeRecord(false);
         return;
     }
     files_[file] = currentText(file);
     reportWrite(file, nullptr);
-    // Files that failed before are written with it.
+    // Files that failed before are written with it, and the record's lines.
     for (int other = 0; other < kFileCount; ++other) {
         if (other != file && lib_.failing[other]) {
             files_[other] = currentText(other);
             reportWrite(other, nullptr);
         }
     }
+    if (recordDue) writeRecord(false);
+}
+
+void ScoreboardModel::reportRecord(const char* failure) {
+    bool failed = failure != nullptr;
+    if (lib_.recordFailing == failed) return;
+    lib_.recordFailing = failed;
+    writeLog_ += failed ? std::string("[Brawlkeeper] cannot write history.csv: ") + failure + "\n"
+                        : std::string("[Brawlkeeper] history.csv written again\n");
+}
+
+void ScoreboardModel::writeRecord(bool remake) {
+    if (folder_ == Folder::Absent) {
+        if (!remake) return reportRecord("No such file or directory");
+        // As a stream file's write does: the folder again, every file in it.
+        folder_ = Folder::Present;
+        record_.reset();
+        for (int each = 0; each < kFileCount; ++each) {
+            files_[each] = currentText(each);
+            reportWrite(each, nullptr);
+        }
+    }
+    if (folder_ == Folder::Blocked) return reportRecord("Not a directory");
+    if (!record_) record_.emplace();
+    record_->insert(record_->end(), lib_.pendingRecord.begin(), lib_.pendingRecord.end());
+    lib_.pendingRecord.clear();
+    reportRecord(nullptr);
+}
+
+void ScoreboardModel::appendRecord(const std::string& cause,
+                                   const std::array<std::int32_t, 8>& board) {
+    std::string row = cause;
+    for (std::int32_t cell : board) row += "," + std::to_string(cell);
+    lib_.pendingRecord.push_back(row);
+    writeRecord(true);
+}
+
+void ScoreboardModel::remember(std::string what, const std::array<std::int32_t, 8>& before) {
+    if (before == lib_.table) return;
+    lib_.changes.emplace_back(std::move(what), before);
+    if (lib_.changes.size() > 100) lib_.changes.erase(lib_.changes.begin());
+}
+
+void ScoreboardModel::resetRemembered(const char* cause) {
+    const auto before = lib_.table;
+    resetStats();
+    remember(cause, before);
+    if (before != std::array<std::int32_t, 8>{}) appendRecord(cause, before);
 }
 
 void ScoreboardModel::updateLines() {
@@ -404,7 +456,9 @@ StepExpectation ScoreboardModel::statMessage(const std::string& name,
         }
         lib_.skipNext = true;
     }
+    const auto before = lib_.table;
     recordStat(*kind, *receiverTeam);
+    remember(name + " for " + (*receiverTeam == Blue ? "blue" : "orange"), before);
     return withWriteLog(step);
 }
 
@@ -420,7 +474,7 @@ StepExpectation ScoreboardModel::clockUpdate(std::int32_t seconds) {
 }
 
 StepExpectation ScoreboardModel::matchStartHook() {
-    if (loaded_ && lib_.hooked) resetStats();
+    if (loaded_ && lib_.hooked) resetRemembered("match start");
     return withWriteLog({});
 }
 
@@ -430,8 +484,105 @@ StepExpectation ScoreboardModel::resetCommand() {
         step.lineFails = true;
         return step;
     }
-    resetStats();
+    resetRemembered("reset");
     return withWriteLog(step);
+}
+
+namespace {
+
+std::vector<std::string> plainWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        std::size_t end = line.find(' ', at);
+        if (end == std::string::npos) end = line.size();
+        if (end > at) words.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+// A sign, then digits only, within 32 bits.
+std::optional<std::int32_t> wholeNumber(const std::string& word) {
+    std::size_t digits = word.size() > 0 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (digits == word.size() || digits + 10 < word.size()) return std::nullopt;
+    for (std::size_t i = digits; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9') return std::nullopt;
+    }
+    long long value = std::stoll(word);
+    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+StepExpectation ScoreboardModel::addCommand(const std::string& line) {
+    StepExpectation step;
+    if (!loaded_) {
+        step.lineFails = true;
+        return step;
+    }
+    static const std::map<std::string, int> kinds = {
+        {"demolitions", Demolitions}, {"demos", Demolitions}, {"exterminations", Exterminations},
+        {"exterms", Exterminations},  {"goals", Goals},       {"points", Points}};
+    static const char* const longKinds[] = {"demolitions", "exterminations", "goals", "points"};
+    std::vector<std::string> words = plainWords(line);
+    std::optional<std::int32_t> amount = 1;
+    if (words.size() == 4) amount = wholeNumber(words[3]);
+    bool good = (words.size() == 3 || words.size() == 4) &&
+                (words[1] == "blue" || words[1] == "orange") && kinds.count(words[2]) != 0 &&
+                amount.has_value();
+    if (!good) {
+        log(step,
+            "bwk_add: usage: bwk_add blue|orange demolitions|exterminations|goals|points [N]");
+        return step;
+    }
+    int team = words[1] == "blue" ? Blue : Orange;
+    int kind = kinds.at(words[2]);
+    std::int32_t cell = lib_.table[team * 4 + kind];
+    std::int64_t target = std::int64_t{cell} + *amount;
+    std::int32_t moved = *amount >= 0 ? saturate(target)
+                                      : static_cast<std::int32_t>(std::max<std::int64_t>(
+                                            target, std::min<std::int32_t>(cell, 0)));
+    if (*amount == 0 || moved == cell) return step;
+    const auto before = lib_.table;
+    if (kind == Points) {
+        setTeamPoints(team, moved, step);
+    } else {
+        setStatCounter(team, kind, moved);
+    }
+    remember("bwk_add " + words[1] + " " + longKinds[kind] + " " + std::to_string(*amount), before);
+    return withWriteLog(step);
+}
+
+StepExpectation ScoreboardModel::undoCommand(const std::string& line) {
+    StepExpectation step;
+    if (!loaded_) {
+        step.lineFails = true;
+        return step;
+    }
+    if (plainWords(line).size() != 1) {
+        log(step, "bwk_undo: usage: bwk_undo");
+        return step;
+    }
+    if (lib_.changes.empty()) {
+        log(step, "bwk_undo: nothing to undo");
+        return step;
+    }
+    auto [what, before] = lib_.changes.back();
+    lib_.changes.pop_back();
+    const auto now = lib_.table;
+    lib_.table = before;
+    for (int cell = 0; cell < 8; ++cell) {
+        if (now[cell] != before[cell]) writeFile(cell);
+    }
+    updateLines();
+    if (what == "reset" || what == "match start") appendRecord("undo", before);
+    step = withWriteLog(step);
+    std::string undone = "undone: " + what + " (blue " + std::to_string(before[3]) + ", orange " +
+                         std::to_string(before[7]) + ")";
+    log(step, undone.c_str());
+    return step;
 }
 
 StepExpectation ScoreboardModel::setVariable(const std::string& name, std::string text) {
@@ -504,14 +655,19 @@ void ScoreboardModel::runHandler(const std::string& name, StepExpectation& step)
         style.orange = asColor();
     } else if (name == "bwk_orange_color_bg") {
         style.orangeBg = asColor();
-    } else if (name == "bwk_blue_set_points") {
-        setTeamPoints(Blue, asInt(), step);
-    } else if (name == "bwk_orange_set_points") {
-        setTeamPoints(Orange, asInt(), step);
+    } else if (name == "bwk_blue_set_points" || name == "bwk_orange_set_points") {
+        const auto before = lib_.table;
+        std::int32_t value = asInt();
+        setTeamPoints(name == "bwk_blue_set_points" ? Blue : Orange, value, step);
+        remember(name + " " + std::to_string(value), before);
     } else {
         for (int team = Blue; team <= Orange; ++team) {
             for (int kind = Demolitions; kind <= Goals; ++kind) {
-                if (name == counterVariables[team][kind]) setStatCounter(team, kind, asInt());
+                if (name != counterVariables[team][kind]) continue;
+                const auto before = lib_.table;
+                std::int32_t value = asInt();
+                setStatCounter(team, kind, value);
+                remember(name + " " + std::to_string(value), before);
             }
         }
         for (int i = 0; i < 5; ++i) {
@@ -540,6 +696,9 @@ StepExpectation ScoreboardModel::unload() {
         step.lineFails = true;
         return step;
     }
+    // A board that holds anything goes into the night's record first.
+    if (lib_.table != std::array<std::int32_t, 8>{}) appendRecord("unload", lib_.table);
+    step = withWriteLog(step);
     // The host keeps the saved texts and drops everything else the library
     // registered; the library's memory goes with it.
     for (const auto& [name, text] : values_) {
@@ -614,22 +773,27 @@ StepExpectation ScoreboardModel::load() {
 void ScoreboardModel::removeFolder() {
     if (folder_ == Folder::Present) {
         stash_ = files_;
+        stashedRecord_ = record_;
     }
     folder_ = Folder::Absent;
     files_ = {};
+    record_.reset();
 }
 
 void ScoreboardModel::restoreEmptyFolder() {
     if (folder_ == Folder::Present) return;
     folder_ = Folder::Present;
     files_ = {};
+    record_.reset();
 }
 
 void ScoreboardModel::restoreOldFolder() {
     if (folder_ != Folder::Absent || !stash_) return;
     folder_ = Folder::Present;
     files_ = *stash_;
+    record_ = stashedRecord_;
     stash_.reset();
+    stashedRecord_.reset();
 }
 
 void ScoreboardModel::blockFolder() {

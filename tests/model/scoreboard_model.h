@@ -71,6 +71,8 @@ class ScoreboardModel {
     StepExpectation setVariable(const std::string& name, std::string text);
     StepExpectation queryVariable(const std::string& name) const;
     StepExpectation resetCommand();
+    StepExpectation addCommand(const std::string& line);
+    StepExpectation undoCommand(const std::string& line);
     StepExpectation unload();
     StepExpectation load();
 
@@ -86,6 +88,9 @@ class ScoreboardModel {
     std::string frameTrace(int width, int height) const;
 
     const Files& files() const { return files_; }
+    // history.csv's lines after its header, each without its time; none
+    // when there is no file.
+    const std::optional<std::vector<std::string>>& record() const { return record_; }
     // Takes what the library did where the model allows a choice.
     void settleFile(int file, std::optional<std::string> content) { files_[file] = content; }
 
@@ -118,6 +123,13 @@ class ScoreboardModel {
         // failed and was reported.
         std::string clock = "5:00";
         std::array<bool, kFileCount> failing{};
+        // The last hundred changes, oldest first: what each was and the
+        // board before it.
+        std::vector<std::pair<std::string, std::array<std::int32_t, 8>>> changes;
+        // Lines of the night's record not yet written, and whether its last
+        // write failed.
+        std::vector<std::string> pendingRecord;
+        bool recordFailing = false;
     };
 
     void runHandler(const std::string& name, StepExpectation& step);
@@ -125,6 +137,14 @@ class ScoreboardModel {
     void setStatCounter(int team, int kind, std::int32_t value);
     void setTeamPoints(int team, std::int32_t value, StepExpectation& step);
     void resetStats();
+    // A step of the board that changed a cell is remembered for undo.
+    void remember(std::string what, const std::array<std::int32_t, 8>& before);
+    // A zeroing (reset, match start) of a board that held anything.
+    void resetRemembered(const char* cause);
+    void appendRecord(const std::string& cause, const std::array<std::int32_t, 8>& board);
+    // Writes the pending lines; remake: a gone folder is made again first.
+    void writeRecord(bool remake);
+    void reportRecord(const char* failure);
     void writeStatFiles(int kind, int team);
     void writeClockFile(std::int32_t seconds);
     void writeFile(int file);
@@ -146,6 +166,7 @@ class ScoreboardModel {
     Folder folder_ = Folder::Absent;
     Files files_{};
     std::optional<Files> stash_;
+    std::optional<std::vector<std::string>> record_, stashedRecord_;
     bool loaded_ = false;
     Library lib_;
     std::string writeLog_;

@@ -3,7 +3,8 @@
 // call by call until no call is left to fail. Nothing crashes; the console
 // names a file once when it starts failing and once when it is written
 // again; a file not left failing holds its new text whole; the next write of
-// any stream file mends every file left failing; nothing else is created.
+// any stream file mends every file left failing, and writes the lines the
+// night's record could not take; nothing else is created.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@ using Effect = FileFaults::Effect;
 
 const std::string kPrefix = "[Brawlkeeper] ";
 const std::string kSettingsFile = "Brawlkeeper.set";
+const std::string kRecordFile = "history.csv";
 
 // Each file the plugin writes, by name, with its bytes; missing files are absent.
 using Files = std::map<std::string, std::string>;
@@ -57,12 +59,22 @@ Files filesOf(const RootedHost& rooted) {
     }
     fs::path settings = rooted.root() / "plugins" / "settings" / kSettingsFile;
     if (auto bytes = readFile(settings)) files[kSettingsFile] = *bytes;
+    // The record's lines with their times left out, which differ from run to run.
+    if (auto bytes = readFile(rooted.streamFile(kRecordFile))) {
+        std::string lines;
+        for (const std::string& line : splitLines(*bytes)) {
+            bool timed = !line.empty() && line[0] >= '0' && line[0] <= '9';
+            lines += (timed ? line.substr(line.find(',')) : line) + "\n";
+        }
+        files[kRecordFile] = lines;
+    }
     return files;
 }
 
 std::set<std::string> strayFiles(const RootedHost& rooted) {
     std::set<std::string> known(kStreamFiles.begin(), kStreamFiles.end());
     known.insert(kSettingsFile);
+    known.insert(kRecordFile);
     std::set<std::string> stray;
     for (const fs::path& folder : {rooted.outputFolder(), rooted.root() / "plugins" / "settings"}) {
         std::error_code error;
@@ -133,7 +145,8 @@ TEST(StreamFileFaults, EveryCallFailingInTurnIsReportedOnceAndMendedByTheNextWri
     const Scenario scenarios[] = {
         // 9 goals to 10 and 45 points to 50: written over in place.
         {"a stat event", {"bwk_enable 1", "bwk_blue_set_goals 9"}, {"sim_stat Goal blue"}},
-        // Every file back to one digit, the points three times each.
+        // Every file back to one digit, the points three times each, and a
+        // line for the night's record.
         {"a reset",
          {"bwk_enable 1", "bwk_blue_set_goals 12", "bwk_orange_set_demos 3", "sim_clock 299"},
          {"bwk_reset"}},
@@ -154,7 +167,7 @@ TEST(StreamFileFaults, EveryCallFailingInTurnIsReportedOnceAndMendedByTheNextWri
         ASSERT_TRUE(clean.loaded) << scenario.what;
         ASSERT_EQ(clean.stepConsole, "") << scenario.what;
         ASSERT_EQ(clean.diagnostics, "") << scenario.what;
-        ASSERT_EQ(clean.afterStep.size(), kStreamFiles.size() + 1) << scenario.what;
+        ASSERT_GE(clean.afterStep.size(), kStreamFiles.size() + 1) << scenario.what;
         for (const Failure& failure : failures) {
             // A write of nothing is reported as the system reports a write that cannot go on.
             const std::string reason =

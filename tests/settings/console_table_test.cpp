@@ -89,6 +89,8 @@ TEST_F(ConsoleTable, ResetIsACommandNotAVariable) {
     std::vector<std::string> order;
     for (const Registration& e : kExpected) order.push_back(e.name);
     order.insert(order.begin() + 15, "bwk_reset");
+    // The night's two commands come after all of them.
+    order.insert(order.end(), {"bwk_add", "bwk_undo"});
     EXPECT_EQ(host().console().registrations(), order);
     run("bwk_blue_set_goals 2");
     EXPECT_EQ(tryRun("bwk_reset"), std::nullopt);

@@ -1,0 +1,34 @@
+// history.csv in the output folder: the night's record, one line for every
+// board that was finished. A line is added when a board that held anything
+// is zeroed (a reset, a match start), at unload when the board holds
+// anything, and when an undo takes a reset or a match start back:
+//
+//   2026-12-16T21:50:04+01:00,reset,2,1,2,15,3,1,2,16
+//
+// the local time with its offset, the cause, then blue's demolitions,
+// exterminations, goals and points, then orange's. A new file starts with a
+// header line. Lines are only ever appended: the file is a record, not the board.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "score/score_table.h"
+
+namespace brawlkeeper {
+
+inline constexpr std::string_view kHistoryHeader =
+    "time,cause,blue_demolitions,blue_exterminations,blue_goals,blue_points,"
+    "orange_demolitions,orange_exterminations,orange_goals,orange_points\n";
+
+// The time as the record writes it, in the local zone with its offset as
+// +01:00 on every platform.
+std::string localTimeText(std::time_t time);
+
+// Adds the board's line with the time now and the cause. A line that cannot
+// be written is reported as the stream files are and kept, to be written in
+// order with the next write of any of the plugin's files.
+void appendHistory(std::string_view cause, const ScoreTable& board);
+
+}  // namespace brawlkeeper

@@ -1,0 +1,113 @@
+#include "score/board_changes.h"
+
+#include <array>
+
+#include "output/history_file.h"
+#include "output/output_folder.h"
+#include "overlay/overlay_text.h"
+#include "score/decimal_text.h"
+#include "score/score_ops.h"
+
+namespace brawlkeeper {
+
+namespace {
+
+struct Remembered {
+    Change change;
+    ScoreTable before;
+};
+
+// A ring of the last changes: next is where the newest goes, count how many
+// there are.
+std::array<Remembered, kRememberedChanges> remembered;
+std::size_t next = 0;
+std::size_t count = 0;
+
+const char* teamWord(TeamIndex team) {
+    return team == TeamIndex::Blue ? "blue" : "orange";
+}
+
+bool isZero(const ScoreTable& board) {
+    for (std::int32_t cell : board.cells) {
+        if (cell != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string describeChange(const Change& change) {
+    // The stat message of each counter kind (one name each), the short kind
+    // words of the set variables and the long ones of bwk_add.
+    static const char* const kMessages[] = {"Demolish", "Demolition", "Goal", ""};
+    static const char* const kSetWords[] = {"demos", "exterms", "goals", "points"};
+    static const char* const kAddWords[] = {"demolitions", "exterminations", "goals", "points"};
+    const auto kind = static_cast<std::size_t>(change.kind);
+    std::string text;
+    switch (change.cause) {
+        case Change::Cause::StatMessage:
+            return std::string(kMessages[kind]) + " for " + teamWord(change.team);
+        case Change::Cause::SetVariable:
+            text = std::string("bwk_") + teamWord(change.team) + "_set_" + kSetWords[kind] + " ";
+            break;
+        case Change::Cause::Add:
+            text = std::string("bwk_add ") + teamWord(change.team) + " " + kAddWords[kind] + " ";
+            break;
+        case Change::Cause::Reset:
+            return "reset";
+        case Change::Cause::MatchStart:
+            return "match start";
+    }
+    appendDecimal(text, change.value);
+    return text;
+}
+
+ChangeScope::ChangeScope(const Change& change) : change_(change), before_(scoreTable()) {}
+
+ChangeScope::~ChangeScope() {
+    if (scoreTable() == before_) return;
+    remembered[next] = {change_, before_};
+    next = (next + 1) % kRememberedChanges;
+    if (count < kRememberedChanges) ++count;
+    bool zeroing =
+        change_.cause == Change::Cause::Reset || change_.cause == Change::Cause::MatchStart;
+    if (zeroing && !isZero(before_)) {
+        appendHistory(change_.cause == Change::Cause::Reset ? "reset" : "match start", before_);
+    }
+}
+
+void undoLastChange(CVarManagerWrapper& console) {
+    if (count == 0) {
+        console.log("bwk_undo: nothing to undo");
+        return;
+    }
+    next = (next + kRememberedChanges - 1) % kRememberedChanges;
+    --count;
+    const Remembered& last = remembered[next];
+    const ScoreTable now = scoreTable();
+    restoreBoard(last.before);
+    for (TeamIndex team : {TeamIndex::Blue, TeamIndex::Orange}) {
+        for (StatKind kind :
+             {StatKind::Demolitions, StatKind::Exterminations, StatKind::Goals, StatKind::Points}) {
+            if (now.at(team, kind) != last.before.at(team, kind)) writeStatFile(kind, team);
+        }
+    }
+    updateOverlayLines();
+    bool zeroing =
+        last.change.cause == Change::Cause::Reset || last.change.cause == Change::Cause::MatchStart;
+    // The record keeps the line of the reset taken back; this one cancels it.
+    if (zeroing) appendHistory("undo", last.before);
+    std::string line = "undone: " + describeChange(last.change) + " (blue ";
+    appendDecimal(line, last.before.at(TeamIndex::Blue, StatKind::Points));
+    line += ", orange ";
+    appendDecimal(line, last.before.at(TeamIndex::Orange, StatKind::Points));
+    line += ")";
+    console.log(line);
+}
+
+void forgetChanges() {
+    next = 0;
+    count = 0;
+}
+
+}  // namespace brawlkeeper

@@ -1,0 +1,136 @@
+// history.csv, the night's record: a line for every finished board, through
+// the real library in the host.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ctime>
+#include <regex>
+
+#include "host_fixture.h"
+#include "test_platform.h"
+
+namespace {
+
+using namespace bwktest;
+
+const std::string kHeader =
+    "time,cause,blue_demolitions,blue_exterminations,blue_goals,blue_points,"
+    "orange_demolitions,orange_exterminations,orange_goals,orange_points";
+const std::regex kTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
+
+class History : public EnabledPluginFixture {
+  protected:
+    fs::path record() const { return streamFile("history.csv"); }
+
+    // The record's lines after its header, each without its time, which must
+    // have the record's form; nullopt when there is no file.
+    std::optional<std::vector<std::string>> rows() {
+        auto bytes = readFile(record());
+        if (!bytes) return std::nullopt;
+        std::string text = fromTextOnDisk(*bytes);
+        EXPECT_EQ(asTextOnDisk(text), *bytes) << "line ends as every text file has them here";
+        std::vector<std::string> lines = splitLines(text);
+        EXPECT_FALSE(lines.empty());
+        if (lines.empty()) return std::vector<std::string>{};
+        EXPECT_EQ(lines.front(), kHeader);
+        std::vector<std::string> rows;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::size_t comma = lines[i].find(',');
+            EXPECT_TRUE(std::regex_match(lines[i].substr(0, comma), kTime)) << lines[i];
+            rows.push_back(lines[i].substr(comma + 1));
+        }
+        return rows;
+    }
+};
+
+TEST_F(History, EveryFinishedBoardIsALineAndNoEmptyOneIs) {
+    runAll({"bwk_reset", "sim_match local", "sim_match_start"});
+    EXPECT_EQ(rows(), std::nullopt) << "an empty board finished nothing";
+
+    runAll({"sim_stat Goal blue", "sim_stat Demolish orange", "bwk_reset"});
+    runAll({"sim_stat Demolition orange", "sim_match_start"});
+    runAll({"bwk_add blue goals 2", "bwk_reset", "bwk_undo"});
+    // An undo of anything else adds nothing.
+    runAll({"sim_stat Goal orange", "bwk_undo"});
+    run("sim_unload");
+    run("sim_load");
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+                          "reset,0,0,1,5,1,0,0,1",
+                          "match start,0,0,0,0,0,1,0,3",
+                          "reset,0,0,2,10,0,0,0,0",
+                          "undo,0,0,2,10,0,0,0,0",
+                          "unload,0,0,2,10,0,0,0,0",
+                      }))
+        << "a load adds nothing";
+    run("sim_unload");
+    EXPECT_EQ(rows()->size(), 5u) << "an unload of an empty board adds nothing";
+}
+
+TEST_F(History, ALineThatCannotBeWrittenIsReportedKeptAndWrittenInOrderLater) {
+    fs::create_directory(record());
+    takeOutput();
+    runAll({"bwk_add blue goals", "bwk_reset", "bwk_add orange demos", "bwk_reset"});
+    EXPECT_EQ(takeOutput(),
+              "[Brawlkeeper] cannot write history.csv: " + folderAsFileReason() + "\n");
+    fs::remove(record());
+    run("bwk_add blue exterms");
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] history.csv written again\n");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"reset,0,0,1,5,0,0,0,0", "reset,0,0,0,0,1,0,0,1"}));
+
+    // A deleted file starts again with its header; a gone folder is made again.
+    fs::remove(record());
+    runAll({"bwk_reset", "bwk_add orange goals", "bwk_reset"});
+    EXPECT_EQ(rows(), (std::vector<std::string>{"reset,0,1,0,3,0,0,0,0", "reset,0,0,0,0,0,0,1,5"}));
+    run("bwk_add blue goals");
+    fs::remove_all(outputFolder());
+    run("sim_unload");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"unload,0,0,1,5,0,0,0,0"}));
+    EXPECT_EQ(stat("bluePoints"), "5") << "the stream files are made again with it";
+}
+
+// The zone is the test process's, which the plugin shares: five and a half
+// hours ahead of universal time, a zone with no summer time.
+class LocalZone {
+  public:
+    explicit LocalZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old;
+        set(zone);
+    }
+    ~LocalZone() { set(previous_ ? previous_->c_str() : nullptr); }
+
+  private:
+    static void set(const char* zone) {
+#ifdef _WIN32
+        _putenv_s("TZ", zone ? zone : "");
+        _tzset();
+#else
+        if (zone) {
+            setenv("TZ", zone, 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+#endif
+    }
+    std::optional<std::string> previous_;
+};
+
+TEST_F(History, TheTimeIsTheLocalOneWithItsOffsetInHoursAndMinutes) {
+    LocalZone zone("BWK-5:30");
+    std::time_t before = std::time(nullptr);
+    runAll({"bwk_add blue goals", "bwk_reset"});
+    std::time_t after = std::time(nullptr);
+    auto bytes = readFile(record());
+    ASSERT_TRUE(bytes.has_value());
+    std::string line = splitLines(fromTextOnDisk(*bytes)).at(1);
+    auto expected = [](std::time_t when) {
+        std::time_t there = when + 5 * 3600 + 30 * 60;
+        std::tm parts = *std::gmtime(&there);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+05:30,reset,", &parts);
+        return std::string(text);
+    };
+    EXPECT_TRUE(line.starts_with(expected(before)) || line.starts_with(expected(after))) << line;
+}
+
+}  // namespace
