@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host_fixture.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -102,6 +103,28 @@ TEST_F(EnabledPluginFixture, WindowsAReaderWithoutSharingMakesTheRewriteFailUnti
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] bluePoints.txt written again\n");
     expectStream("bluePoints.txt", "15");
     expectStream("orangePoints.txt", "5");
+}
+
+TEST_F(EnabledPluginFixture, WindowsTheRecordHeldOpenWithoutSharingKeepsItsLinesUntilItCloses) {
+    // The record as a spreadsheet program holds it: open, sharing nothing.
+    runAll({"bwk_add blue goals", "bwk_reset"});
+    Reader spreadsheet(streamFile("history.csv"), 0);
+    ASSERT_TRUE(spreadsheet.open()) << GetLastError();
+    takeOutput();
+    runAll({"bwk_add orange goals", "bwk_reset"});
+    std::string output = takeOutput();
+    EXPECT_TRUE(output.starts_with("[Brawlkeeper] cannot write history.csv: ")) << output;
+    EXPECT_EQ(countOf(output, "\n"), 1u) << "reported once: " << output;
+
+    spreadsheet.close();
+    run("bwk_add blue demos");
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] history.csv written again\n");
+    auto record = readFile(streamFile("history.csv"));
+    ASSERT_TRUE(record.has_value());
+    std::vector<std::string> lines = splitLines(fromTextOnDisk(*record));
+    ASSERT_EQ(lines.size(), 3u) << *record;
+    EXPECT_TRUE(lines[1].ends_with(",reset,0,0,1,5,0,0,0,0")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(",reset,0,0,0,0,0,0,1,5")) << lines[2];
 }
 
 }  // namespace
