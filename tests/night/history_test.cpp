@@ -126,7 +126,7 @@ TEST_F(History, TheTimeIsTheLocalOneWithItsOffsetInHoursAndMinutes) {
     auto expected = [](std::time_t when) {
         std::time_t there = when + 5 * 3600 + 30 * 60;
         std::tm parts = *std::gmtime(&there);
-        char text[32];
+        char text[64];
         std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S+05:30,reset,", &parts);
         return std::string(text);
     };
