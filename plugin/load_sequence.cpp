@@ -1,5 +1,5 @@
 // What a load does, in order: fix the output folder, register every console
-// entry (the spec's table, then the night's commands), create the folder,
+// entry (the console table, then the night's commands), create the folder,
 // start the board and every stream file at zero with nothing to undo, write
 // the settings page. Loading never switches the plugin on; unloading adds a
 // board that holds anything to the night's record, then undoes what could

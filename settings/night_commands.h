@@ -5,7 +5,7 @@
 //                           N a whole number, 1 if left out, negative to take away
 //   bwk_undo                takes the last change of the board back
 //
-// Registered after the spec's console entries, which keep their order.
+// Registered after the console table's entries, which keep their order.
 #pragma once
 
 #include <optional>
