@@ -55,11 +55,14 @@ void writeReported(int file) {
     reportWrite(record, writeTextFile(record, currentText(file, buffer)));
 }
 
-// Makes the folder again, one level as the load does; true when it is there.
-bool remakeFolder() {
+// Makes the folder again, one level as the load does, and writes every
+// stream file into it; true when the folder is there.
+bool remakeFolderWithEveryFile() {
     std::error_code ignored;
     std::filesystem::create_directory(folderPath, ignored);
-    return std::filesystem::is_directory(folderPath, ignored);
+    if (!std::filesystem::is_directory(folderPath, ignored)) return false;
+    for (int each = 0; each < kStreamFileCount; ++each) writeReported(each);
+    return true;
 }
 
 // Appends the pending lines of the record in order, up to the first that
@@ -90,8 +93,7 @@ void writeStreamFile(int file) {
     int error = writeTextFile(record, currentText(file, buffer));
     // Only a missing folder (or a missing file in it, which creating the
     // file rules out) gives ENOENT; the successful write costs no more.
-    if (error == ENOENT && remakeFolder()) {
-        for (int each = 0; each < kStreamFileCount; ++each) writeReported(each);
+    if (error == ENOENT && remakeFolderWithEveryFile()) {
         if (!pendingRecord.empty() || recordFile.failing) {
             reportWrite(recordFile, appendPendingRecord());
         }
@@ -124,8 +126,7 @@ void appendRecordLine(std::string line) {
     // A folder that went away is made again, with every stream file in it,
     // as a stream file's write would do.
     int error = appendPendingRecord();
-    if (error == ENOENT && remakeFolder()) {
-        for (int each = 0; each < kStreamFileCount; ++each) writeReported(each);
+    if (error == ENOENT && remakeFolderWithEveryFile()) {
         error = appendPendingRecord();
     }
     reportWrite(recordFile, error);

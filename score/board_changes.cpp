@@ -27,11 +27,9 @@ const char* teamWord(TeamIndex team) {
     return team == TeamIndex::Blue ? "blue" : "orange";
 }
 
-bool isZero(const ScoreTable& board) {
-    for (std::int32_t cell : board.cells) {
-        if (cell != 0) return false;
-    }
-    return true;
+// A reset or a match start: a change that zeroes the board.
+bool zeroes(const Change& change) {
+    return change.cause == Change::Cause::Reset || change.cause == Change::Cause::MatchStart;
 }
 
 }  // namespace
@@ -69,11 +67,8 @@ ChangeScope::~ChangeScope() {
     remembered[next] = {change_, before_};
     next = (next + 1) % kRememberedChanges;
     if (count < kRememberedChanges) ++count;
-    bool zeroing =
-        change_.cause == Change::Cause::Reset || change_.cause == Change::Cause::MatchStart;
-    if (zeroing && !isZero(before_)) {
-        appendHistory(change_.cause == Change::Cause::Reset ? "reset" : "match start", before_);
-    }
+    // The record's cause is the change's own name: "reset" or "match start".
+    if (zeroes(change_) && before_ != ScoreTable{}) appendHistory(describeChange(change_), before_);
 }
 
 void undoLastChange(CVarManagerWrapper& console) {
@@ -93,10 +88,8 @@ void undoLastChange(CVarManagerWrapper& console) {
         }
     }
     updateOverlayLines();
-    bool zeroing =
-        last.change.cause == Change::Cause::Reset || last.change.cause == Change::Cause::MatchStart;
     // The record keeps the line of the reset taken back; this one cancels it.
-    if (zeroing) appendHistory("undo", last.before);
+    if (zeroes(last.change)) appendHistory("undo", last.before);
     std::string line = "undone: " + describeChange(last.change) + " (blue ";
     appendDecimal(line, last.before.at(TeamIndex::Blue, StatKind::Points));
     line += ", orange ";
