@@ -2,13 +2,17 @@
 # sources and forwards the folders' headers onto the plugin's include path;
 # the seam check (tests/check_seam.cmake) reads every file in the folders.
 # Paths are relative to the project's root.
-set(BWK_PLUGIN_FOLDERS plugin score output overlay settings)
+set(BWK_PLUGIN_FOLDERS plugin score output overlay settings feed)
 # Listed apart: the one source that makes the plugin's file system calls,
 # which a build may compile on its own.
 set(BWK_PLUGIN_FILE_WRITER output/text_file_writer.cpp)
 # Only in the test build of the library: the plan of failures the writer's
 # calls follow there.
 set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
+# The live feed's answer to a request and its page, on their own: the
+# feed's fuzzer builds them too.
+set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp)
+set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
 set(BWK_PLUGIN_SOURCES
   plugin/entry_points.cpp
   plugin/load_sequence.cpp
@@ -17,6 +21,7 @@ set(BWK_PLUGIN_SOURCES
   score/stat_intake.cpp
   score/match_hooks.cpp
   score/board_changes.cpp
+  score/change_notice.cpp
   output/output_folder.cpp
   output/stat_files.cpp
   output/clock_file.cpp
@@ -27,4 +32,7 @@ set(BWK_PLUGIN_SOURCES
   settings/console_table.cpp
   settings/settings_file.cpp
   settings/night_commands.cpp
+  feed/board_state.cpp
+  feed/feed_server.cpp
+  feed/live_feed.cpp
 )

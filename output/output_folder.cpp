@@ -145,6 +145,10 @@ void writeStatFile(StatKind kind, TeamIndex team) {
     writeStreamFile(flatIndex(team, kind));
 }
 
+const std::string& clockFileText() {
+    return lastClockText;
+}
+
 void writeClockText(std::string_view text) {
     lastClockText.assign(text);
     writeStreamFile(kClockFile);

@@ -32,5 +32,7 @@ void appendRecordLine(std::string line);
 // rewrite of the folder. Until the first clock write of a load it is the
 // text of a whole match ("5:00").
 void writeClockText(std::string_view text);
+// The clock's text as time.txt was last given it.
+const std::string& clockFileText();
 
 }  // namespace brawlkeeper

@@ -1,5 +1,7 @@
 #include "overlay/overlay_style.h"
 
+#include "score/change_notice.h"
+
 namespace brawlkeeper {
 
 namespace {
@@ -14,14 +16,17 @@ const OverlayStyle& overlayStyle() {
 
 void setOverlayFlag(bool OverlayStyle::*field, bool value) {
     style.*field = value;
+    noticeChange();
 }
 
 void setOverlayFloat(float OverlayStyle::*field, float value) {
     style.*field = value;
+    noticeChange();
 }
 
 void setOverlayColor(LinearColor OverlayStyle::*field, LinearColor value) {
     style.*field = value;
+    noticeChange();
 }
 
 }  // namespace brawlkeeper

@@ -1,5 +1,6 @@
 #include "overlay/overlay_text.h"
 
+#include "score/change_notice.h"
 #include "score/decimal_text.h"
 
 namespace brawlkeeper {
@@ -36,6 +37,7 @@ void composeOverlayLines(OverlayText& out, const ScoreTable& table) {
 
 void updateOverlayLines() {
     composeOverlayLines(text, scoreTable());
+    noticeChange();
 }
 
 void setOverlayLabel(std::string OverlayText::*label, std::string value) {

@@ -1,10 +1,11 @@
 // What a load does, in order: fix the output folder, register every console
-// entry (the console table, then the night's commands), create the folder,
-// start the board and every stream file at zero with nothing to undo, write
-// the settings page. Loading never switches the plugin on; unloading adds a
-// board that holds anything to the night's record, then undoes what could
-// still reach the plugin: the hooks, the drawable, the console that write
-// failures go to.
+// entry (the console table, the night's commands, then the live feed's
+// port), create the folder, start the board and every stream file at zero
+// with nothing to undo, write the settings page. Loading never switches the
+// plugin on; unloading adds a board that holds anything to the night's
+// record, then undoes what could still reach the plugin: the live feed, the
+// hooks, the drawable, the console that write failures go to.
+#include "feed/live_feed.h"
 #include "output/history_file.h"
 #include "output/output_folder.h"
 #include "output/text_file_writer.h"
@@ -20,6 +21,7 @@ void Brawlkeeper::onLoad() {
     brawlkeeper::setOutputFolder(gameWrapper->GetDataFolder() / "Brawlkeeper");
     brawlkeeper::registerConsoleEntries(*this);
     brawlkeeper::registerNightCommands(*this);
+    brawlkeeper::registerFeedPort(*this);
     // Throws when the folder cannot be made: the load ends with nothing written.
     brawlkeeper::createOutputFolder();
     brawlkeeper::forgetChanges();
@@ -28,6 +30,7 @@ void Brawlkeeper::onLoad() {
 }
 
 void Brawlkeeper::onUnload() {
+    brawlkeeper::stopFeed();
     const brawlkeeper::ScoreTable& board = brawlkeeper::scoreTable();
     if (board != brawlkeeper::ScoreTable{}) brawlkeeper::appendHistory("unload", board);
     brawlkeeper::removeHooks(*this);
@@ -35,6 +38,8 @@ void Brawlkeeper::onUnload() {
 }
 
 Brawlkeeper::~Brawlkeeper() {
-    // A failed load is not unloaded, yet the console goes with this object.
+    // A failed load is not unloaded, yet its variables may outlive it in a
+    // host that keeps them: the feed and the console go with this object.
+    brawlkeeper::stopFeed();
     brawlkeeper::setWriteConsole(nullptr);
 }

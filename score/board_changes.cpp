@@ -76,6 +76,7 @@ void undoLastChange(CVarManagerWrapper& console) {
         console.log("bwk_undo: nothing to undo");
         return;
     }
+    NoticeBatch batch;
     next = (next + kRememberedChanges - 1) % kRememberedChanges;
     --count;
     const Remembered& last = remembered[next];

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "plugin/host.h"
+#include "score/change_notice.h"
 #include "score/score_table.h"
 
 namespace brawlkeeper {
@@ -44,6 +45,8 @@ class ChangeScope {
     ChangeScope& operator=(const ChangeScope&) = delete;
 
   private:
+    // The board's listener hears the whole change once, after the record.
+    NoticeBatch batch_;
     Change change_;
     ScoreTable before_;
 };

@@ -2,6 +2,7 @@
 
 #include "plugin/brawlkeeper.h"
 #include "score/board_changes.h"
+#include "score/change_notice.h"
 
 namespace brawlkeeper {
 
@@ -11,6 +12,8 @@ const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessa
 const char* const kWaitingForPlayers = "Function GameEvent_Soccar_TA.WaitingForPlayers.BeginState";
 const char* const kInitInputSystem = "Function Engine.PlayerInput.InitInputSystem";
 const char* const kGameTimeUpdated = "Function TAGame.GameEvent_Soccar_TA.OnGameTimeUpdated";
+
+bool enabled = false;
 
 // A match start zeroes the board as bwk_reset does, remembered as a match start.
 void startMatch(Brawlkeeper& plugin) {
@@ -45,10 +48,17 @@ void setEnabled(Brawlkeeper& plugin, CVarWrapper enable) {
     GameWrapper& game = *plugin.gameWrapper;
     unhookAll(game);
     if (on) hookAll(&plugin, game);
+    enabled = on;
+    noticeChange();
+}
+
+bool scoreboardEnabled() {
+    return enabled;
 }
 
 void removeHooks(Brawlkeeper& plugin) {
     unhookAll(*plugin.gameWrapper);
+    enabled = false;
 }
 
 }  // namespace brawlkeeper

@@ -4,6 +4,7 @@
 #include "output/stat_files.h"
 #include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
+#include "score/change_notice.h"
 
 namespace brawlkeeper {
 
@@ -49,6 +50,7 @@ void setTeamPoints(TeamIndex team, std::int32_t value) {
 
 void setPointValue(StatKind kind, std::int32_t value) {
     values[kind] = value;
+    noticeChange();
 }
 
 void restoreBoard(const ScoreTable& board) {

@@ -51,12 +51,14 @@ const Registration kExpected[] = {
     {"bwk_set_render_exterminations", "Exterminations: ", "set extermination render string, default Exterminations: ", N, 0, N, 0, true},
     {"bwk_set_render_points", "Points: ", "set points render string, default Points: ", N, 0, N, 0, true},
     {"bwk_set_render_orange_team", "Orange Team", "set orange team render string", N, 0, N, 0, true},
+    // The live feed's port, after the night's commands.
+    {"bwk_feed_port", "0", "port of the live scoreboard page on 127.0.0.1, 0 for off", B, 0, B, 65535, true},
 };
 // clang-format on
 
 class ConsoleTable : public HostFixture {};
 
-TEST_F(ConsoleTable, TheTwentyEightVariablesInRegistrationOrder) {
+TEST_F(ConsoleTable, EveryVariableInRegistrationOrder) {
     ASSERT_TRUE(load()) << takeErrors();
     const auto& variables = host().console().variables();
     ASSERT_EQ(variables.size(), std::size(kExpected));
@@ -89,8 +91,9 @@ TEST_F(ConsoleTable, ResetIsACommandNotAVariable) {
     std::vector<std::string> order;
     for (const Registration& e : kExpected) order.push_back(e.name);
     order.insert(order.begin() + 15, "bwk_reset");
-    // The night's two commands come after all of them.
-    order.insert(order.end(), {"bwk_add", "bwk_undo"});
+    // The night's two commands come after the scoreboard's own entries, the
+    // feed's port after them.
+    order.insert(order.end() - 1, {"bwk_add", "bwk_undo"});
     EXPECT_EQ(host().console().registrations(), order);
     run("bwk_blue_set_goals 2");
     EXPECT_EQ(tryRun("bwk_reset"), std::nullopt);

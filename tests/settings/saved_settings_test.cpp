@@ -9,7 +9,8 @@ namespace {
 
 using namespace bwktest;
 
-// Every saved variable at its default, but the three a first run sets.
+// Every saved variable at its default, but the three a first run sets; the
+// live feed's port comes last, as it is registered.
 const char* const kSaved =
     "bwk_enable \"1\"\n"
     "bwk_enable_overlay \"1\"\n"
@@ -30,7 +31,8 @@ const char* const kSaved =
     "bwk_set_render_demolitions \"Demolitions: \"\n"
     "bwk_set_render_exterminations \"Exterminations: \"\n"
     "bwk_set_render_points \"Say \\\"pts\\\": \"\n"
-    "bwk_set_render_orange_team \"Orange Team\"\n";
+    "bwk_set_render_orange_team \"Orange Team\"\n"
+    "bwk_feed_port \"0\"\n";
 
 // The lines of kSaved for the variables not named here, as a rewrite appends them.
 std::string savedLinesBut(std::initializer_list<std::string_view> named) {

@@ -1,0 +1,50 @@
+// What a viewer of the board sees, as one value: the table, the point
+// values, the clock's text, the labels, the four colours and the three
+// switches. The game thread reads it from the owners; the feed's thread
+// turns it into the JSON text it serves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "score/score_table.h"
+
+namespace brawlkeeper {
+
+// A colour as the overlay draws it: red, green, blue, alpha, 0 to 255 each.
+using ColourBytes = std::array<std::uint8_t, 4>;
+
+struct TeamLook {
+    std::string name;
+    ColourBytes color{};
+    ColourBytes backgroundColor{};
+    bool operator==(const TeamLook&) const = default;
+};
+
+struct BoardState {
+    bool enabled = false;
+    bool overlay = false;
+    bool background = false;
+    std::string clock;
+    ScoreTable table;
+    std::array<std::int32_t, kCounterKinds> values{};
+    std::array<TeamLook, kTeamCount> teams;
+    std::string demolitionsLabel;
+    std::string exterminationsLabel;
+    std::string pointsLabel;
+    bool operator==(const BoardState&) const = default;
+};
+
+// Fills state from the owners. Strings are assigned in place, so that a
+// state read again and again allocates nothing once its buffers are grown.
+void readBoardState(BoardState& state);
+
+// The state as one line of JSON: {"seq":..,"enabled":..,...}. Label bytes
+// that are not UTF-8 become U+FFFD, one for each maximal invalid sequence.
+std::string boardStateJson(const BoardState& state, std::uint64_t seq);
+
+// "#rrggbbaa", lower case.
+std::string colourText(const ColourBytes& colour);
+
+}  // namespace brawlkeeper

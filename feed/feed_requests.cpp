@@ -1,0 +1,159 @@
+#include "feed/feed_requests.h"
+
+#include <algorithm>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/ostream.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <cctype>
+#include <sstream>
+
+#include "feed/scoreboard_page.h"
+
+namespace brawlkeeper::feed {
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// A page elsewhere that rebinds its own name to 127.0.0.1 still sends its own
+// name as Host: only the loopback names with this port are ours. A browser
+// leaves out the port when it is 80.
+bool isOwnHost(std::string_view host, std::uint16_t port) {
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::string_view name : {"127.0.0.1", "localhost"}) {
+        if (equalsIgnoringCase(host, std::string(name) + suffix)) return true;
+        if (port == 80 && equalsIgnoringCase(host, name)) return true;
+    }
+    return false;
+}
+
+// 16 bytes in base64: 22 characters of the alphabet and "==".
+bool isWebSocketKey(std::string_view key) {
+    if (key.size() != 24 || key.substr(22) != "==") return false;
+    return std::all_of(key.begin(), key.begin() + 22, [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+    });
+}
+
+bool isFeedHandshake(const Request& request) {
+    return boost::beast::websocket::is_upgrade(request) &&
+           isWebSocketKey(request[http::field::sec_websocket_key]) &&
+           request[http::field::sec_websocket_version] == "13";
+}
+
+Response plainAnswer(http::status status, const Request* request) {
+    Response response{status, request ? request->version() : 11};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.body() = std::string(http::obsolete_reason(status)) + "\n";
+    response.prepare_payload();
+    response.keep_alive(request != nullptr && request->keep_alive());
+    return response;
+}
+
+Response contentAnswer(const Request& request, std::string_view type, std::string_view body) {
+    Response response{http::status::ok, request.version()};
+    response.set(http::field::content_type, type);
+    response.set(http::field::cache_control, "no-store");
+    response.keep_alive(request.keep_alive());
+    if (request.method() == http::verb::head) {
+        response.content_length(body.size());
+    } else {
+        response.body().assign(body);
+        response.prepare_payload();
+    }
+    return response;
+}
+
+}  // namespace
+
+void limitRequest(RequestParser& parser) {
+    parser.header_limit(kMaxRequestHead);
+    parser.body_limit(kMaxRequestBody);
+}
+
+Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson) {
+    Answer answer;
+    if (!isOwnHost(request[http::field::host], port)) {
+        answer.response = plainAnswer(http::status::forbidden, &request);
+        return answer;
+    }
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        answer.response = plainAnswer(http::status::method_not_allowed, &request);
+        answer.response.set(http::field::allow, "GET, HEAD");
+        return answer;
+    }
+    std::string_view target = request.target();
+    std::string_view path = target.substr(0, target.find('?'));
+    if (path == "/") {
+        answer.response = contentAnswer(request, "text/html; charset=utf-8", scoreboardPage());
+    } else if (path == "/state.json") {
+        answer.response = contentAnswer(request, "application/json", stateJson);
+        // Public and harmless: an overlay maker's own page may read it from anywhere.
+        answer.response.set(http::field::access_control_allow_origin, "*");
+    } else if (path != "/feed") {
+        answer.response = plainAnswer(http::status::not_found, &request);
+    } else if (!isFeedHandshake(request)) {
+        answer.response = plainAnswer(http::status::bad_request, &request);
+        answer.response.keep_alive(false);
+    } else {
+        answer.openFeed = true;
+    }
+    return answer;
+}
+
+Response unreadableRequestAnswer(const boost::beast::error_code& error) {
+    bool tooLong = error == http::error::header_limit;
+    return plainAnswer(
+        tooLong ? http::status::request_header_fields_too_large : http::status::bad_request,
+        nullptr);
+}
+
+Response busyAnswer() {
+    return plainAnswer(http::status::service_unavailable, nullptr);
+}
+
+std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson) {
+    std::ostringstream out;
+    boost::beast::flat_buffer input;
+    auto space = input.prepare(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(space.data()));
+    input.commit(bytes.size());
+    while (input.size() > 0) {
+        RequestParser parser;
+        limitRequest(parser);
+        boost::beast::error_code error;
+        // The whole input is there: a request it leaves unfinished is one
+        // that would wait for more until the connection's time runs out.
+        while (!parser.is_done() && input.size() > 0) {
+            std::size_t used = parser.put(input.data(), error);
+            input.consume(used);
+            if (error == http::error::need_more) {
+                error = {};
+                if (used == 0) break;
+            } else if (error) {
+                break;
+            }
+        }
+        if (error) {
+            out << unreadableRequestAnswer(error);
+            break;
+        }
+        if (!parser.is_done()) break;
+        Answer answer = answerRequest(parser.get(), port, stateJson);
+        if (answer.openFeed) {
+            out << "[feed]";
+            break;
+        }
+        out << answer.response;
+        if (!answer.response.keep_alive()) break;
+    }
+    return out.str();
+}
+
+}  // namespace brawlkeeper::feed

@@ -1,0 +1,52 @@
+// How the feed answers one HTTP request, with no socket in sight: the routes
+// (the page, the state, the WebSocket), the checks every request passes
+// first, and the limits a request is read under. The server applies them to
+// each connection; the fuzzer applies them to raw bytes.
+#pragma once
+
+#include <boost/beast/http.hpp>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brawlkeeper::feed {
+
+namespace http = boost::beast::http;
+
+using Request = http::request<http::string_body>;
+using Response = http::response<http::string_body>;
+using RequestParser = http::request_parser<http::string_body>;
+
+// A request head longer than this gets 431.
+inline constexpr std::uint32_t kMaxRequestHead = 8 * 1024;
+// GET and HEAD carry no body worth reading; a longer one is refused as bad.
+inline constexpr std::uint64_t kMaxRequestBody = 8 * 1024;
+
+// Sets the parser's limits; call on a fresh parser before reading into it.
+void limitRequest(RequestParser& parser);
+
+struct Answer {
+    // The request is a WebSocket handshake for the feed: the server accepts it
+    // and pushes the state from then on. Otherwise response is the answer.
+    bool openFeed = false;
+    Response response;
+};
+
+// Host must be 127.0.0.1:<port> or localhost:<port> (403), the method GET
+// or HEAD (405), the path one of /, /state.json and /feed (404), and a
+// request for /feed a sound WebSocket handshake (400).
+Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson);
+
+// The answer to a request that could not be read: 431 when its head is too
+// long, 400 for anything else. The connection closes after it.
+Response unreadableRequestAnswer(const boost::beast::error_code& error);
+
+// The answer when every connection is taken: 503, and the connection closes.
+Response busyAnswer();
+
+// What the server sends back for these bytes as the whole of a connection's
+// input: the answers of each request read in turn, serialized, then
+// "[feed]" if a request opened the feed. For the fuzzer and its tests.
+std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson);
+
+}  // namespace brawlkeeper::feed

@@ -1,0 +1,46 @@
+// The live feed's server: HTTP and a WebSocket on 127.0.0.1, served by one
+// thread of its own. The game thread hands it each new state and returns at
+// once; the server never touches the plugin's owners.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "feed/board_state.h"
+
+namespace brawlkeeper {
+
+struct FeedLimits {
+    // A connection that has not sent a whole request by then is closed.
+    std::chrono::milliseconds requestTime{10000};
+    // Connections served at once; the next one gets 503.
+    std::size_t connections = 64;
+};
+
+class FeedServer {
+  public:
+    // Listens on 127.0.0.1:port, then starts the thread that serves state.
+    // When the port cannot be had, returns null and says why in error.
+    static std::unique_ptr<FeedServer> listen(std::uint16_t port, const BoardState& state,
+                                              std::uint64_t seq, std::string& error,
+                                              FeedLimits limits = {});
+    // Closes the listener and every connection, and joins the thread.
+    ~FeedServer();
+    FeedServer(const FeedServer&) = delete;
+    FeedServer& operator=(const FeedServer&) = delete;
+
+    std::uint16_t port() const;
+    // Takes the new state for every client; a client that is still being
+    // sent an older one gets only the newest after it.
+    void publish(const BoardState& state, std::uint64_t seq);
+
+    struct Impl;
+
+  private:
+    explicit FeedServer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brawlkeeper

@@ -1,0 +1,80 @@
+#include "feed/live_feed.h"
+
+#include <memory>
+
+#include "feed/board_state.h"
+#include "feed/feed_server.h"
+#include "plugin/brawlkeeper.h"
+#include "score/change_notice.h"
+#include "score/decimal_text.h"
+
+namespace brawlkeeper {
+
+namespace {
+
+std::unique_ptr<FeedServer> server;
+// The state last published in this load and its number; reading is where
+// the owners' state is read into, to be compared with it.
+BoardState published;
+BoardState reading;
+std::uint64_t seq = 0;
+
+// Reads the owners' state; true when it differs from the one last
+// published, or none was.
+bool readChangedState() {
+    readBoardState(reading);
+    return seq == 0 || reading != published;
+}
+
+void publishChange() {
+    if (!readChangedState()) return;
+    std::swap(published, reading);
+    server->publish(published, ++seq);
+}
+
+std::string address(int port) {
+    std::string text = "127.0.0.1:";
+    appendDecimal(text, port);
+    return text;
+}
+
+void setFeedPort(CVarManagerWrapper& console, int port) {
+    if (server && server->port() == port) return;
+    stopFeed();
+    if (port <= 0 || port > 65535) return;
+    bool changed = readChangedState();
+    std::string error;
+    server = FeedServer::listen(static_cast<std::uint16_t>(port), changed ? reading : published,
+                                changed ? seq + 1 : seq, error);
+    if (!server) {
+        console.log("feed: cannot listen on " + address(port) + ": " + error);
+        return;
+    }
+    if (changed) {
+        std::swap(published, reading);
+        ++seq;
+    }
+    setChangeListener(&publishChange);
+    console.log("feed: http://" + address(port) + "/");
+}
+
+}  // namespace
+
+void registerFeedPort(Brawlkeeper& plugin) {
+    // Numbered afresh in every load.
+    seq = 0;
+    CVarManagerWrapper& console = *plugin.cvarManager;
+    CVarWrapper port = console.registerCvar(
+        "bwk_feed_port", "0", "port of the live scoreboard page on 127.0.0.1, 0 for off", true,
+        true, 0.0f, true, 65535.0f, true);
+    CVarManagerWrapper* out = &console;
+    port.addOnValueChanged(
+        [out](std::string, CVarWrapper changed) { setFeedPort(*out, changed.getIntValue()); });
+}
+
+void stopFeed() {
+    setChangeListener(nullptr);
+    server.reset();
+}
+
+}  // namespace brawlkeeper

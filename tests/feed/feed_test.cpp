@@ -1,0 +1,386 @@
+// The live feed as a streamer and an overlay maker use it: the real library
+// in the host, bwk_feed_port set on the console, and the page, the state and
+// the WebSocket read over real loopback sockets.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "feed_client.h"
+#include "host_fixture.h"
+
+namespace {
+
+using namespace bwktest;
+using nlohmann::json;
+
+// The state of a board just loaded and switched on, as an overlay maker reads it.
+const char* const kFreshState =
+    R"({"seq":1,"enabled":true,"overlay":true,"background":false,"clock":"5:00",)"
+    R"("blue":{"name":"Blue Team","demolitions":0,"exterminations":0,"goals":0,"points":0,)"
+    R"("color":"#00b5ffff","background_color":"#0000008c"},)"
+    R"("orange":{"name":"Orange Team","demolitions":0,"exterminations":0,"goals":0,"points":0,)"
+    R"("color":"#ff6200ff","background_color":"#0000008c"},)"
+    R"("labels":{"demolitions":"Demolitions: ","exterminations":"Exterminations: ",)"
+    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5}})";
+
+// The same after one demolition for orange.
+const char* const kAfterOneDemolition =
+    R"({"seq":2,"enabled":true,"overlay":true,"background":false,"clock":"5:00",)"
+    R"("blue":{"name":"Blue Team","demolitions":0,"exterminations":0,"goals":0,"points":0,)"
+    R"("color":"#00b5ffff","background_color":"#0000008c"},)"
+    R"("orange":{"name":"Orange Team","demolitions":1,"exterminations":0,"goals":0,"points":1,)"
+    R"("color":"#ff6200ff","background_color":"#0000008c"},)"
+    R"("labels":{"demolitions":"Demolitions: ","exterminations":"Exterminations: ",)"
+    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5}})";
+
+class LiveFeed : public EnabledPluginFixture {
+  protected:
+    void SetUp() override {
+        EnabledPluginFixture::SetUp();
+        takeOutput();
+    }
+    // Sets bwk_feed_port to a free port and checks that the feed says where it is.
+    void listen() {
+        port_ = freePort();
+        run("bwk_feed_port " + std::to_string(port_));
+        ASSERT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The next message of the socket, parsed; a null json when none came.
+    static json nextState(FeedSocket& socket) {
+        std::optional<std::string> message = socket.next();
+        return message ? json::parse(*message) : json();
+    }
+    void run(const std::string& line) { HostFixture::run(line); }
+
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(LiveFeed, IsOffUntilAPortIsSetAndTheSwitchOpensMovesAndClosesIt) {
+    std::uint16_t first = freePort();
+    EXPECT_EQ(host().console().findVariable("bwk_feed_port")->value, "0");
+    EXPECT_TRUE(connectionRefused(first));
+
+    listen();
+    FeedSocket client(port_);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(nextState(client)["seq"], 1);
+
+    // The port it already listens on changes nothing: no line, no reconnect.
+    run("bwk_feed_port " + std::to_string(port_));
+    EXPECT_EQ(takeOutput(), "");
+    run("sim_stat Goal blue");
+    EXPECT_EQ(nextState(client)["blue"]["goals"], 1);
+
+    // Another port moves the listener, and the old connections go with it.
+    std::uint16_t old = port_;
+    listen();
+    EXPECT_EQ(client.next(), std::nullopt);
+    EXPECT_TRUE(client.closed());
+    EXPECT_TRUE(connectionRefused(old));
+    EXPECT_EQ(httpRequest(port_, "GET", "/state.json").status, 200);
+
+    FeedSocket second(port_);
+    ASSERT_TRUE(second.connected());
+    nextState(second);
+    run("bwk_feed_port 0");
+    EXPECT_EQ(takeOutput(), "");
+    EXPECT_EQ(second.next(), std::nullopt);
+    EXPECT_TRUE(second.closed());
+    EXPECT_TRUE(connectionRefused(port_));
+}
+
+TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
+    listen();
+    HttpReply page = httpRequest(port_, "GET", "/?team=blue&clock=0");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(page.body, readFile(BWK_SCOREBOARD_PAGE).value());
+
+    HttpReply state = httpRequest(port_, "GET", "/state.json");
+    EXPECT_EQ(state.status, 200);
+    EXPECT_EQ(state.headers["content-type"], "application/json");
+    EXPECT_EQ(state.headers["access-control-allow-origin"], "*");
+    EXPECT_EQ(state.body, kFreshState);
+
+    // HEAD: the same head, no body.
+    HttpReply head = httpRequest(port_, "HEAD", "/");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.headers["content-length"], std::to_string(page.body.size()));
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(rawExchange(port_, "HEAD /state.json HTTP/1.1\r\nHost: localhost:" +
+                                     std::to_string(port_) + "\r\nConnection: close\r\n\r\n")
+                  .find("{"),
+              std::string::npos);
+}
+
+TEST_F(LiveFeed, EveryChangeIsPushedAsTheWholeNewState) {
+    listen();
+    FeedSocket client(port_);
+    ASSERT_TRUE(client.connected());
+    EXPECT_EQ(client.next(), kFreshState);
+
+    run("sim_match local");
+    run("sim_stat Demolish orange");
+    EXPECT_EQ(client.next(), kAfterOneDemolition);
+
+    struct Step {
+        const char* line;
+        const char* pointer;  // the field the line changes
+        json value;
+    } steps[] = {
+        {"sim_stat Goal blue", "/blue/points", 5},
+        {"bwk_orange_set_exterms 2", "/orange/points", 7},
+        {"bwk_add blue goals -1", "/blue/goals", 0},
+        {"bwk_undo", "/blue/goals", 1},
+        {"sim_clock 254", "/clock", "4:14"},
+        {"bwk_set_render_orange_team \"The Oranges\"", "/orange/name", "The Oranges"},
+        {"bwk_set_render_points Pts:", "/labels/points", "Pts:"},
+        {"bwk_blue_color #11223344", "/blue/color", "#11223344"},
+        {"bwk_orange_color_bg #FFFFFF", "/orange/background_color", "#ffffffff"},
+        {"bwk_enable_bg 1", "/background", true},
+        {"bwk_enable_overlay 0", "/overlay", false},
+        {"bwk_goal_value 7", "/values/goal", 7},
+        {"bwk_enable 0", "/enabled", false},
+        {"bwk_reset", "/blue/points", 0},
+    };
+    int seq = 2;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        run(step.line);
+        json state = nextState(client);
+        EXPECT_EQ(state["seq"], ++seq);
+        EXPECT_EQ(state[json::json_pointer(step.pointer)], step.value);
+    }
+}
+
+TEST_F(LiveFeed, OneActionIsOneStateAndNoChangeIsNone) {
+    listen();
+    run("sim_match local");
+    run("sim_stat Goal orange");
+    run("sim_clock 100");
+    FeedSocket client(port_);
+    // The copy a client gets on connect is the current state, not a new one.
+    EXPECT_EQ(nextState(client)["seq"], 3);
+
+    // A reset zeroes the board and puts the clock back: one state.
+    run("bwk_reset");
+    json reset = nextState(client);
+    EXPECT_EQ(reset["seq"], 4);
+    EXPECT_EQ(reset["orange"]["points"], 0);
+    EXPECT_EQ(reset["clock"], "5:00");
+
+    // Lines that leave everything a viewer sees as it was publish nothing.
+    for (const char* line : {"bwk_enable_bg 0", "bwk_reset", "bwk_blue_set_goals 0",
+                             "sim_clock 300", "bwk_font_size 3", "bwk_blue_x_location 0.5"}) {
+        run(line);
+    }
+    EXPECT_EQ(client.next(200ms), std::nullopt);
+    run("bwk_blue_set_goals 1");
+    EXPECT_EQ(nextState(client)["seq"], 5);
+    EXPECT_EQ(json::parse(httpRequest(port_, "GET", "/state.json").body)["seq"], 5);
+}
+
+TEST_F(LiveFeed, LabelsAreSentAsValidJsonText) {
+    listen();
+    FeedSocket client(port_);
+    nextState(client);
+    // A control character, a lone continuation byte, a cut sequence and UTF-8.
+    run("bwk_set_render_blue_team \"a\x01"
+        "b\x80"
+        "c\xe2\x82"
+        "d\xc3\xa9\"");
+    std::optional<std::string> message = client.next();
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find(R"("name":"a\u0001b)"
+                            "\xef\xbf\xbd"
+                            "c"
+                            "\xef\xbf\xbd"
+                            "d\xc3\xa9\""),
+              std::string::npos)
+        << *message;
+}
+
+TEST_F(LiveFeed, NothingAClientSendsChangesTheBoard) {
+    listen();
+    run("sim_match local");
+    run("sim_stat Goal blue");
+    FeedSocket client(port_);
+    nextState(client);
+    takeOutput();
+    for (const char* text : {"bwk_reset", "bwk_blue_set_goals 9", "{\"blue\":{\"goals\":9}}"}) {
+        client.send(text);
+    }
+    EXPECT_EQ(rawExchange(port_, "GET /feed?bwk_reset HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                     std::to_string(port_) + "\r\n\r\n")
+                  .substr(0, 12),
+              "HTTP/1.1 400");
+    EXPECT_EQ(client.next(300ms), std::nullopt);
+    EXPECT_FALSE(client.closed());
+    EXPECT_EQ(stat("blueGoals"), "1");
+    EXPECT_EQ(takeOutput(), "");
+}
+
+TEST_F(LiveFeed, BadRequestsGetTheirStatusAndNoneHarmsTheFeed) {
+    listen();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string upgrade =
+        "GET /feed HTTP/1.1\r\n" + host + "Connection: Upgrade\r\nUpgrade: websocket\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* statusLine;
+    } cases[] = {
+        {"another host name",
+         "GET / HTTP/1.1\r\nHost: attacker.example:" + std::to_string(port_) + "\r\n\r\n",
+         "HTTP/1.1 403 Forbidden"},
+        {"another port", "GET / HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+        {"no host", "GET /state.json HTTP/1.0\r\n\r\n", "HTTP/1.0 403 Forbidden"},
+        {"a method that writes",
+         "POST /state.json HTTP/1.1\r\n" + host + "Content-Length: 2\r\n\r\n{}",
+         "HTTP/1.1 405 Method Not Allowed"},
+        {"an unknown path", "GET /config.cfg HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 404 Not Found"},
+        {"a path that climbs", "GET /../state.json HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 404 Not Found"},
+        {"a head over 8 KiB",
+         "GET / HTTP/1.1\r\n" + host + "X-Pad: " + std::string(8200, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"not HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"the feed without an upgrade", "GET /feed HTTP/1.1\r\n" + host + "\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"no key", upgrade + "Sec-WebSocket-Version: 13\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"a key of the wrong size",
+         upgrade + "Sec-WebSocket-Key: c2hvcnQ=\r\nSec-WebSocket-Version: 13\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"an old version",
+         upgrade +
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string answer = rawExchange(port_, c.request);
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.statusLine);
+    }
+    HttpReply methodNotAllowed = httpRequest(port_, "DELETE", "/");
+    EXPECT_EQ(methodNotAllowed.headers["allow"], "GET, HEAD");
+    // An overlay maker's page on a file of its own may open the feed.
+    std::string handshake =
+        rawExchange(port_,
+                    upgrade +
+                        "Origin: null\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                        "Sec-WebSocket-Version: 13\r\n\r\n",
+                    300ms);
+    EXPECT_EQ(handshake.substr(0, 12), "HTTP/1.1 101") << handshake;
+    EXPECT_EQ(httpRequest(port_, "GET", "/state.json").status, 200);
+}
+
+TEST_F(LiveFeed, AConnectionWithNoWholeRequestInTenSecondsIsClosed) {
+    listen();
+    RawConnection silent(port_);
+    RawConnection slow(port_);
+    slow.send("GET /state.json HTTP/1.1\r\nHost: 127.0.0.1");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(silent.receive(9s), "");
+    EXPECT_FALSE(silent.closed());
+    EXPECT_EQ(silent.receive(3s), "");
+    EXPECT_TRUE(silent.closed());
+    EXPECT_EQ(slow.receive(1s), "");
+    EXPECT_TRUE(slow.closed());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 13s);
+}
+
+TEST_F(LiveFeed, TheSixtyFifthConnectionIsTurnedAwayAndAFreedOneServesAgain) {
+    listen();
+    std::vector<std::unique_ptr<FeedSocket>> clients;
+    for (int i = 0; i < 32; ++i) {
+        clients.push_back(std::make_unique<FeedSocket>(port_));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 32; ++i) idle.push_back(std::make_unique<RawConnection>(port_));
+    // Every one is taken once the server has counted them all.
+    for (auto& client : clients) ASSERT_TRUE(client->next());
+    std::string refused = rawExchange(port_, "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(refused.substr(0, refused.find("\r\n")), "HTTP/1.1 503 Service Unavailable");
+
+    clients.pop_back();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(httpRequest(port_, "GET", "/state.json").status, 200);
+    // The game goes on for every client left.
+    run("bwk_blue_set_demos 4");
+    for (auto& client : clients) EXPECT_EQ(nextState(*client)["blue"]["demolitions"], 4);
+}
+
+TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
+    listen();
+    run("sim_match local");
+    // Long labels and a small receive buffer fill the way to this client.
+    run("bwk_set_render_points \"" + std::string(8000, 'p') + "\"");
+    FeedSocket behind(port_, 4096);
+    ASSERT_TRUE(behind.connected());
+    FeedSocket reader(port_);
+    ASSERT_EQ(nextState(reader)["seq"], 2);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5000; ++i) run("sim_stat Demolish blue");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    json last;
+    while (last.is_null() || last["seq"] != 5002) last = nextState(reader);
+    EXPECT_EQ(last["blue"]["demolitions"], 5000);
+
+    // What was on its way is delivered; after it, only the newest state.
+    int messages = 0;
+    json state;
+    do {
+        state = nextState(behind);
+        ++messages;
+    } while (!state.is_null() && state["seq"] != 5002);
+    EXPECT_EQ(state["blue"]["demolitions"], 5000);
+    // The socket buffers hold a few hundred of these states; a client sent
+    // every state would read well over a thousand.
+    EXPECT_LT(messages, 1000);
+}
+
+TEST_F(LiveFeed, ATakenPortIsReportedOnceAndTriedAgainWhenSetAgain) {
+    port_ = freePort();
+    const std::string line = "bwk_feed_port " + std::to_string(port_);
+    auto other = std::make_unique<PortHolder>(port_);
+    run(line);
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] feed: cannot listen on 127.0.0.1:" +
+                                std::to_string(port_) + ": " + addressInUseText() + "\n");
+    // Everything else goes on.
+    run("sim_match local");
+    run("sim_stat Goal orange");
+    EXPECT_EQ(stat("orangePoints"), "5");
+    EXPECT_EQ(takeOutput(), "");
+
+    other.reset();
+    run(line);
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
+    FeedSocket client(port_);
+    EXPECT_EQ(nextState(client)["orange"]["points"], 5);
+}
+
+TEST_F(LiveFeed, UnloadClosesEveryClientAndTheNextLoadListensOnTheSavedPort) {
+    listen();
+    run("sim_match local");
+    run("sim_stat Goal orange");
+    FeedSocket client(port_);
+    ASSERT_EQ(nextState(client)["seq"], 2);
+
+    run("sim_unload");
+    EXPECT_EQ(client.next(), std::nullopt);
+    EXPECT_TRUE(client.closed());
+    EXPECT_TRUE(connectionRefused(port_));
+    takeOutput();
+
+    run("sim_load");
+    EXPECT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
+    FeedSocket again(port_);
+    // A new load numbers its states afresh, from its fresh board.
+    EXPECT_EQ(again.next(), kFreshState);
+}
+
+}  // namespace
