@@ -14,6 +14,7 @@
 namespace bwkbench {
 
 void registerEventBenchmark();
+void registerFeedBenchmarks();
 void registerFrameBenchmark();
 void registerResetBenchmark();
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     bwkbench::registerEventBenchmark();
     bwkbench::registerFrameBenchmark();
     bwkbench::registerResetBenchmark();
+    bwkbench::registerFeedBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

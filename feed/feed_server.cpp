@@ -17,6 +17,12 @@
 #include <optional>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#endif
+
 #include "feed/feed_requests.h"
 
 namespace brawlkeeper {
@@ -36,6 +42,18 @@ class FeedClient;
 constexpr std::chrono::seconds kWriteTime{10};
 // What a feed client may send us in one message; it is read and dropped.
 constexpr std::size_t kMaxClientMessage = 4096;
+
+// A program the game starts must not inherit the feed's sockets: a copy of
+// the listener there would hold the port, and take its connections, after
+// the feed has closed it.
+template <class Socket>
+void keepFromChildren(Socket& socket) {
+#ifdef _WIN32
+    SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+#else
+    fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+#endif
+}
 
 }  // namespace
 
@@ -232,6 +250,7 @@ void Impl::acceptNext() {
             });
             return;
         }
+        keepFromChildren(socket);
         if (connections >= limits.connections) {
             turnAway(std::move(socket));
         } else {
@@ -273,6 +292,7 @@ std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardSt
     tcp::acceptor& acceptor = impl->acceptor;
     beast::error_code failure;
     acceptor.open(endpoint.protocol(), failure);
+    if (!failure) keepFromChildren(acceptor);
 #ifdef _WIN32
     // Without this, Windows lets another program bind the same port over ours.
     using ExclusiveAddress = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;

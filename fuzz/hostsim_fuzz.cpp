@@ -6,8 +6,12 @@
 // Everything the run may write stays in one scratch folder under the system's
 // temporary folder: the host's root and data folders are there, and a
 // picture frame writes into a working folder there. A picture name with a
-// folder in it is dropped before it reaches the host. The
-// scratch folder is emptied after every input and removed at exit.
+// folder in it is dropped before it reaches the host. The scratch folder is
+// emptied after every input and removed at exit.
+//
+// The live feed stays off: a line or a saved setting of bwk_feed_port would
+// open a real port, so it is dropped too. The feed's requests have a fuzzer
+// of their own (feed_requests_fuzz.cpp).
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -64,12 +68,23 @@ bool smallSize(std::string_view word) {
     return true;
 }
 
-// The line as the host should see it, or nullopt to drop it. A picture frame
-// writes its picture into the working folder, and only a small one; its words
-// are split exactly as the console splits them and quoted back.
+// A line that sets the live feed's port (after the byte-order mark a saved
+// config may start with).
+bool opensAPort(std::string_view line) {
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    std::string error;
+    auto words = hostsim::splitWords(line, &error);
+    return words && !words->empty() && words->front() == "bwk_feed_port";
+}
+
+// The line as the host should see it, or nullopt to drop it: the feed's
+// port is never set, and a picture frame writes its picture into the working
+// folder, and only a small one; its words are split exactly as the console
+// splits them and quoted back.
 std::optional<std::string> prepare(std::string_view line) {
     std::string error;
     auto words = hostsim::splitWords(line, &error);
+    if (opensAPort(line)) return std::nullopt;
     if (!words || words->empty() || words->front() != "sim_frame") return std::string(line);
     bool picture = false;
     std::string prepared = "sim_frame";
@@ -119,8 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         input = input.substr(0, mark + 1);
     }
     if (config) {
+        std::string kept;
+        for (const std::string& line : bwktest::splitLines(*config)) {
+            if (!opensAPort(line)) kept += line + '\n';
+        }
         fs::create_directories(root / "cfg");
-        bwktest::writeFile(root / "cfg" / "config.cfg", *config);
+        bwktest::writeFile(root / "cfg" / "config.cfg", kept);
     }
     std::string script;
     std::size_t lines = 0;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# run.sh [SECONDS]: builds hostsim_fuzz with Clang in its own build folder
-# and fuzzes for that long (default 60) from the seed corpus. Exits non-zero
-# when the fuzzer finds a crash, a sanitizer report, a leak or a timeout; the
-# input that did it is left in the build folder as crash-*, leak-* or timeout-*
-# (rerun it with: build-fuzz/hostsim_fuzz FILE).
+# run.sh [SECONDS]: builds the fuzzers with Clang in their own build folder
+# and runs each for that long (default 60) from its seed corpus: hostsim_fuzz
+# (console lines, seeds in fuzz/corpus), then feed_requests_fuzz (the live
+# feed's requests, seeds in fuzz/feed_corpus). Exits non-zero when a fuzzer
+# finds a crash, a sanitizer report, a leak or a timeout; the input that did
+# it is left in the build folder as crash-*, leak-* or timeout-* (rerun it
+# with: build-fuzz/<fuzzer> FILE).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -21,7 +23,13 @@ fi
 export LSAN_OPTIONS=suppressions=$top/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 # New inputs go to a corpus folder of the build, never into the seeds.
-corpus=$build/fuzz-corpus
-mkdir -p "$corpus"
-"$build/hostsim_fuzz" "$corpus" "$top/fuzz/corpus" -max_total_time="$seconds" -max_len=4096 \
-  -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/" -print_final_stats=1
+fuzz() {
+  local fuzzer=$1 seeds=$2
+  local corpus=$build/$fuzzer-corpus
+  mkdir -p "$corpus"
+  echo "fuzz: $fuzzer for $seconds s"
+  "$build/$fuzzer" "$corpus" "$top/fuzz/$seeds" -max_total_time="$seconds" -max_len=4096 \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/" -print_final_stats=1
+}
+fuzz hostsim_fuzz corpus
+fuzz feed_requests_fuzz feed_corpus

@@ -319,7 +319,7 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     run("sim_match local");
     // Long labels and a small receive buffer fill the way to this client.
     run("bwk_set_render_points \"" + std::string(8000, 'p') + "\"");
-    FeedSocket behind(port_, 4096);
+    FeedSocket behind(port_, "/feed", 4096);
     ASSERT_TRUE(behind.connected());
     FeedSocket reader(port_);
     ASSERT_EQ(nextState(reader)["seq"], 2);
@@ -382,5 +382,21 @@ TEST_F(LiveFeed, UnloadClosesEveryClientAndTheNextLoadListensOnTheSavedPort) {
     // A new load numbers its states afresh, from its fresh board.
     EXPECT_EQ(again.next(), kFreshState);
 }
+
+#ifndef _WIN32
+TEST_F(LiveFeed, AProgramTheGameStartsHoldsNoneOfTheFeedsSockets) {
+    listen();
+    FeedSocket client(port_);
+    ASSERT_TRUE(client.next());
+    // Any program started from the game's process while the feed listens.
+    TempDir elsewhere;
+    HostsimProcess child({"--no-config", "--root", elsewhere.path().string()}, elsewhere.path());
+    run("bwk_feed_port 0");
+    EXPECT_TRUE(connectionRefused(port_));
+    EXPECT_EQ(client.next(), std::nullopt);
+    EXPECT_TRUE(client.closed());
+    listen();
+}
+#endif
 
 }  // namespace

@@ -181,7 +181,8 @@ struct FeedSocket::State {
     std::optional<beast::error_code> finished;
 };
 
-FeedSocket::FeedSocket(std::uint16_t port, int receiveBuffer) : state_(std::make_unique<State>()) {
+FeedSocket::FeedSocket(std::uint16_t port, std::string_view target, int receiveBuffer)
+    : state_(std::make_unique<State>()) {
     beast::error_code error;
     tcp::socket& socket = state_->socket.next_layer();
     socket.open(tcp::v4(), error);
@@ -190,7 +191,8 @@ FeedSocket::FeedSocket(std::uint16_t port, int receiveBuffer) : state_(std::make
     }
     if (!error) socket.connect(loopback(port), error);
     if (error) return;
-    state_->socket.handshake("127.0.0.1:" + std::to_string(port), "/feed", error);
+    state_->socket.read_message_max(64 * 1024 * 1024);
+    state_->socket.handshake("127.0.0.1:" + std::to_string(port), target, error);
     connected_ = !error;
 }
 

@@ -1,7 +1,7 @@
 // A client of the live feed for tests, over real loopback sockets: plain
 // HTTP requests, raw bytes, and a WebSocket that reads one message at a
-// time. Every wait has a time limit, so that a feed that stays silent fails
-// a test instead of hanging it.
+// time (also a browser's debugging socket). Every wait has a time limit, so that a feed that stays
+// silent fails a test instead of hanging it.
 #pragma once
 
 #include <chrono>
@@ -71,9 +71,10 @@ class RawConnection {
 
 class FeedSocket {
   public:
-    // Connects to ws://127.0.0.1:<port>/feed; receiveBuffer, when not 0,
+    // Connects to ws://127.0.0.1:<port><target>; receiveBuffer, when not 0,
     // shrinks the socket's receive buffer, for a client that falls behind.
-    explicit FeedSocket(std::uint16_t port, int receiveBuffer = 0);
+    explicit FeedSocket(std::uint16_t port, std::string_view target = "/feed",
+                        int receiveBuffer = 0);
     ~FeedSocket();
     bool connected() const { return connected_; }
     // The next text message, or nullopt when none comes within wait or the

@@ -1,0 +1,244 @@
+// The scoreboard page in a real browser: a headless Chromium loads it from
+// the plugin in the host, and the test reads the page's live DOM over the
+// browser's debugging socket while the game goes on, while the page is
+// reloaded and while the plugin is unloaded and loaded again. A screenshot
+// of the last state is left beside the test (feed_page.png) for a person to
+// look at. Linux only: it runs the system's Chromium.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "feed_client.h"
+#include "host_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace bwktest;
+using nlohmann::json;
+
+// BWK_CHROMIUM, else chromium on PATH.
+std::string chromiumProgram() {
+    if (const char* given = std::getenv("BWK_CHROMIUM"); given != nullptr && *given != '\0') {
+        return given;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        std::string_view folder = rest.substr(0, rest.find(':'));
+        rest.remove_prefix(std::min(rest.size(), folder.size() + 1));
+        fs::path candidate = fs::path(folder) / "chromium";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return "";
+}
+
+std::string decodeBase64(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : c == '/' ? 63 : -1;
+    };
+    std::string bytes;
+    int bits = 0, buffer = 0;
+    for (char c : text) {
+        int v = value(c);
+        if (v < 0) continue;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes += static_cast<char>((buffer >> bits) & 0xff);
+        }
+    }
+    return bytes;
+}
+
+// Headless Chromium showing one address, with its debugging port on loopback.
+class Browser {
+  public:
+    Browser(const std::string& program, const std::string& address, const fs::path& profile)
+        : debugPort_(freePort()) {
+        std::vector<std::string> args = {program,
+                                         "--headless",
+                                         "--disable-gpu",
+                                         "--disable-quic",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--window-size=400,300",
+                                         "--user-data-dir=" + profile.string(),
+                                         "--remote-debugging-address=127.0.0.1",
+                                         "--remote-debugging-port=" + std::to_string(debugPort_)};
+        // Chromium will not start as root with its sandbox; users are not root.
+        if (geteuid() == 0) args.push_back("--no-sandbox");
+        args.push_back(address);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Its chatter about the missing desktop would bury the test's own output.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Browser() {
+        page_.reset();
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+
+    // Connects to the page's debugging socket; false after about 30 seconds.
+    bool attach() {
+        for (int attempt = 0; attempt < 300 && pid_ > 0; ++attempt) {
+            HttpReply list = httpRequest(debugPort_, "GET", "/json/list");
+            if (list.status == 200) {
+                for (const json& target : json::parse(list.body)) {
+                    if (target.value("type", "") != "page") continue;
+                    std::string socket = target.value("webSocketDebuggerUrl", "");
+                    std::string prefix = "ws://127.0.0.1:" + std::to_string(debugPort_);
+                    if (!socket.starts_with(prefix)) continue;
+                    page_ = std::make_unique<FeedSocket>(debugPort_, socket.substr(prefix.size()));
+                    return page_->connected();
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // One debugging command; its result, or null when none came.
+    json command(const std::string& method, json params = json::object()) {
+        int id = ++lastId_;
+        page_->send(json{{"id", id}, {"method", method}, {"params", params}}.dump());
+        while (std::optional<std::string> text = page_->next(10s)) {
+            json reply = json::parse(*text);
+            if (reply.value("id", 0) == id) return reply.value("result", json());
+        }
+        return json();
+    }
+
+    // The value of a script in the page.
+    json evaluate(const std::string& expression) {
+        json result =
+            command("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
+        return result.is_null() ? json() : result["result"].value("value", json());
+    }
+
+    // Waits up to 15 seconds for the script to give the value.
+    bool waitFor(const std::string& expression, const json& expected) {
+        for (int attempt = 0; attempt < 150; ++attempt) {
+            if (evaluate(expression) == expected) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+  private:
+    std::uint16_t debugPort_;
+    pid_t pid_ = -1;
+    std::unique_ptr<FeedSocket> page_;
+    int lastId_ = 0;
+};
+
+// The text of every line of both boxes and the clock, and whether the page
+// says it is live.
+const char* const kShown = R"((() => {
+  const line = (team, field) => document.querySelector('#' + team + ' .' + field).textContent;
+  const fields = ['name', 'demolitions', 'exterminations', 'goals', 'points'];
+  return [document.body.dataset.status, document.querySelector('#clock').textContent]
+      .concat(fields.map(f => line('blue', f)), fields.map(f => line('orange', f)));
+})())";
+
+json shown(const char* status, const char* clock, std::vector<std::string> blue,
+           std::vector<std::string> orange) {
+    json lines = {status, clock};
+    for (auto* box : {&blue, &orange}) {
+        for (const std::string& line : *box) lines.push_back(line);
+    }
+    return lines;
+}
+
+class PageInBrowser : public EnabledPluginFixture {};
+
+TEST_F(PageInBrowser, ShowsTheBoardLiveThroughReloadsOfThePageAndThePlugin) {
+    std::string program = chromiumProgram();
+    ASSERT_FALSE(program.empty()) << "no chromium on PATH (scripts/setup.sh installs it)";
+    std::uint16_t port = freePort();
+    run("bwk_feed_port " + std::to_string(port));
+    run("sim_match local");
+    run("sim_stat Goal blue");
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+    TempDir profile;
+    Browser browser(program, page, profile.path());
+    ASSERT_TRUE(browser.attach()) << "Chromium's page did not come up";
+    const std::vector<std::string> orangeNone = {"Orange Team", "Demolitions: 0",
+                                                 "Exterminations: 0", "Goals: 0", "Points: 0"};
+    EXPECT_TRUE(browser.waitFor(
+        kShown, shown("live", "5:00",
+                      {"Blue Team", "Demolitions: 0", "Exterminations: 0", "Goals: 1", "Points: 5"},
+                      orangeNone)))
+        << browser.evaluate(kShown);
+
+    // Pushed as the game goes on, without a reload.
+    browser.evaluate("window.notReloaded = true");
+    run("sim_stat Demolish blue");
+    run("sim_stat Demolition blue");
+    run("sim_clock 254");
+    run("bwk_set_render_blue_team \"<b>Home</b>\"");
+    const std::vector<std::string> blueNow = {"<b>Home</b>", "Demolitions: 1", "Exterminations: 1",
+                                              "Goals: 1", "Points: 9"};
+    EXPECT_TRUE(browser.waitFor(kShown, shown("live", "4:14", blueNow, orangeNone)))
+        << browser.evaluate(kShown);
+    EXPECT_EQ(browser.evaluate("window.notReloaded === true"), true);
+
+    // A reload of the page finds the same board.
+    browser.evaluate("location.reload()");
+    EXPECT_TRUE(browser.waitFor("window.notReloaded === undefined", true));
+    EXPECT_TRUE(browser.waitFor(kShown, shown("live", "4:14", blueNow, orangeNone)))
+        << browser.evaluate(kShown);
+
+    // The plugin goes: the page says so rather than showing the old numbers
+    // as live, and comes back by itself with the next load's board.
+    run("sim_unload");
+    EXPECT_TRUE(browser.waitFor("document.body.dataset.status", "disconnected"));
+    run("sim_load");
+    run("sim_stat Goal orange");
+    EXPECT_TRUE(browser.waitFor(
+        kShown,
+        shown("live", "5:00",
+              {"<b>Home</b>", "Demolitions: 0", "Exterminations: 0", "Goals: 0", "Points: 0"},
+              {"Orange Team", "Demolitions: 0", "Exterminations: 0", "Goals: 1", "Points: 5"})))
+        << browser.evaluate(kShown);
+
+    json shot = browser.command("Page.captureScreenshot", {{"format", "png"}});
+    ASSERT_TRUE(shot.contains("data"));
+    writeFile(fs::path(BWK_ARTIFACTS) / "feed_page.png",
+              decodeBase64(shot["data"].get<std::string>()));
+
+    // One box alone, for a source of its own.
+    browser.command("Page.navigate", {{"url", page + "?team=orange&clock=0"}});
+    EXPECT_TRUE(browser.waitFor(
+        "['#blue', '#orange', '#clock'].map(piece => document.querySelector(piece).hidden)"
+        ".concat(document.body.dataset.status)",
+        json{true, false, true, "live"}));
+}
+
+}  // namespace
