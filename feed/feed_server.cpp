@@ -49,7 +49,8 @@ constexpr std::size_t kMaxClientMessage = 4096;
 template <class Socket>
 void keepFromChildren(Socket& socket) {
 #ifdef _WIN32
-    SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+    SOCKET handle = socket.native_handle();
+    SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
     fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
 #endif

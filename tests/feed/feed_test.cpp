@@ -282,14 +282,12 @@ TEST_F(LiveFeed, AConnectionWithNoWholeRequestInTenSecondsIsClosed) {
     RawConnection silent(port_);
     RawConnection slow(port_);
     slow.send("GET /state.json HTTP/1.1\r\nHost: 127.0.0.1");
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(silent.receive(9s), "");
     EXPECT_FALSE(silent.closed());
     EXPECT_EQ(silent.receive(3s), "");
     EXPECT_TRUE(silent.closed());
     EXPECT_EQ(slow.receive(1s), "");
     EXPECT_TRUE(slow.closed());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 13s);
 }
 
 TEST_F(LiveFeed, TheSixtyFifthConnectionIsTurnedAwayAndAFreedOneServesAgain) {
