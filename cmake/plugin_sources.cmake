@@ -34,5 +34,6 @@ set(BWK_PLUGIN_SOURCES
   settings/night_commands.cpp
   feed/board_state.cpp
   feed/feed_server.cpp
+  feed/feed_connections.cpp
   feed/live_feed.cpp
 )

@@ -47,11 +47,17 @@ bool isFeedHandshake(const Request& request) {
            request[http::field::sec_websocket_version] == "13";
 }
 
+// A short text answer; the answer to a HEAD has its length and no body.
 Response plainAnswer(http::status status, const Request* request) {
     Response response{status, request ? request->version() : 11};
     response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.body() = std::string(http::obsolete_reason(status)) + "\n";
-    response.prepare_payload();
+    std::string body = std::string(http::obsolete_reason(status)) + "\n";
+    if (request != nullptr && request->method() == http::verb::head) {
+        response.content_length(body.size());
+    } else {
+        response.body() = std::move(body);
+        response.prepare_payload();
+    }
     response.keep_alive(request != nullptr && request->keep_alive());
     return response;
 }
@@ -135,7 +141,10 @@ std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::s
             input.consume(used);
             if (error == http::error::need_more) {
                 error = {};
-                if (used == 0) break;
+                if (used > 0) continue;
+                // The server's buffer would be full by now, with no end in sight.
+                if (input.size() >= kMaxRequestBuffer) error = http::error::buffer_overflow;
+                break;
             } else if (error) {
                 break;
             }

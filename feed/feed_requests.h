@@ -21,6 +21,10 @@ using RequestParser = http::request_parser<http::string_body>;
 inline constexpr std::uint32_t kMaxRequestHead = 8 * 1024;
 // GET and HEAD carry no body worth reading; a longer one is refused as bad.
 inline constexpr std::uint64_t kMaxRequestBody = 8 * 1024;
+// What a connection's input buffer may hold: a request whose parts stay
+// within the limits above but that never ends (a chunk line without its end,
+// say) is refused as bad once it fills the buffer.
+inline constexpr std::size_t kMaxRequestBuffer = kMaxRequestHead + kMaxRequestBody + 1024;
 
 // Sets the parser's limits; call on a fresh parser before reading into it.
 void limitRequest(RequestParser& parser);
@@ -46,7 +50,7 @@ Response busyAnswer();
 
 // What the server sends back for these bytes as the whole of a connection's
 // input: the answers of each request read in turn, serialized, then
-// "[feed]" if a request opened the feed. For the fuzzer and its tests.
+// "[feed]" if a request opened the feed. For the fuzzer.
 std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson);
 
 }  // namespace brawlkeeper::feed

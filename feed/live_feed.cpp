@@ -26,10 +26,16 @@ bool readChangedState() {
     return seq == 0 || reading != published;
 }
 
-void publishChange() {
-    if (!readChangedState()) return;
-    std::swap(published, reading);
-    server->publish(published, ++seq);
+// The change listener: it runs inside the owners' changes, which must not
+// fail because the feed could not take a state.
+void publishChange() noexcept {
+    try {
+        if (!readChangedState()) return;
+        std::swap(published, reading);
+        server->publish(published, ++seq);
+    } catch (...) {
+        // Out of memory: this state is not sent; the next change's is.
+    }
 }
 
 std::string address(int port) {

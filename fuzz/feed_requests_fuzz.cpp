@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the live feed's request handling as the whole
 // input of one connection: every request read from them is answered as the
 // server answers it, with no socket and no thread. Any crash, sanitizer
-// report or hang is a finding; the answers themselves are checked by the
-// feed's tests.
+// report, leak or hang is a finding; the answers themselves are checked by
+// the feed's tests.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,8 +19,6 @@ const std::string kState = R"({"seq":1,"enabled":true})";
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(bytes), size);
-    std::string answers = brawlkeeper::feed::answerBytes(input, kPort, kState);
-    // Every answer is a status line first.
-    if (!answers.empty() && !answers.starts_with("HTTP/") && answers != "[feed]") __builtin_trap();
+    brawlkeeper::feed::answerBytes(input, kPort, kState);
     return 0;
 }

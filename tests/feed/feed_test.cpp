@@ -103,15 +103,29 @@ TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
     EXPECT_EQ(state.headers["access-control-allow-origin"], "*");
     EXPECT_EQ(state.body, kFreshState);
 
-    // HEAD: the same head, no body.
+    // HEAD: the same head with no body, whatever the answer, so that the
+    // next answer on the connection follows at once.
     HttpReply head = httpRequest(port_, "HEAD", "/");
     EXPECT_EQ(head.status, 200);
     EXPECT_EQ(head.headers["content-length"], std::to_string(page.body.size()));
-    EXPECT_EQ(head.body, "");
-    EXPECT_EQ(rawExchange(port_, "HEAD /state.json HTTP/1.1\r\nHost: localhost:" +
-                                     std::to_string(port_) + "\r\nConnection: close\r\n\r\n")
-                  .find("{"),
-              std::string::npos);
+    const std::string host = "Host: localhost:" + std::to_string(port_) + "\r\n";
+    std::string answers =
+        rawExchange(port_, "HEAD /state.json HTTP/1.1\r\n" + host + "\r\n" +
+                               "HEAD /missing HTTP/1.1\r\n" + host + "\r\n" +
+                               "GET /state.json HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    std::vector<std::string> heads;
+    for (std::size_t at = 0; at < answers.size();) {
+        std::size_t end = answers.find("\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos) << answers;
+        heads.push_back(answers.substr(at, answers.find("\r\n", at) - at));
+        at = end + 4;
+        if (heads.size() == 3) {
+            EXPECT_EQ(answers.substr(at), kFreshState);
+            break;
+        }
+    }
+    EXPECT_EQ(heads, (std::vector<std::string>{"HTTP/1.1 200 OK", "HTTP/1.1 404 Not Found",
+                                               "HTTP/1.1 200 OK"}));
 }
 
 TEST_F(LiveFeed, EveryChangeIsPushedAsTheWholeNewState) {
@@ -246,6 +260,10 @@ TEST_F(LiveFeed, BadRequestsGetTheirStatusAndNoneHarmsTheFeed) {
         {"a head over 8 KiB",
          "GET / HTTP/1.1\r\n" + host + "X-Pad: " + std::string(8200, 'a') + "\r\n\r\n",
          "HTTP/1.1 431 Request Header Fields Too Large"},
+        {"a chunk line that never ends",
+         "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1;" +
+             std::string(20000, 'x'),
+         "HTTP/1.1 400 Bad Request"},
         {"not HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
         {"the feed without an upgrade", "GET /feed HTTP/1.1\r\n" + host + "\r\n",
@@ -324,8 +342,14 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5000; ++i) run("sim_stat Demolish blue");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    json last;
-    while (last.is_null() || last["seq"] != 5002) last = nextState(reader);
+    // Every state once, in order.
+    json last = json{{"seq", 2}};
+    while (last["seq"] != 5002) {
+        json state = nextState(reader);
+        ASSERT_FALSE(state.is_null());
+        ASSERT_GT(state["seq"], last["seq"]);
+        last = state;
+    }
     EXPECT_EQ(last["blue"]["demolitions"], 5000);
 
     // What was on its way is delivered; after it, only the newest state.

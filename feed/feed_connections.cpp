@@ -1,0 +1,238 @@
+// Every connection starts as HTTP: it reads one request at a time, under the
+// request time, and answers it (feed/feed_requests.h). A handshake for /feed
+// turns it into a feed client, which is sent the state at once and then
+// every newer one. A connection that ends after an answer drains what the
+// client still sends before it closes.
+#include "feed/feed_connections.h"
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <optional>
+
+#include "feed/feed_requests.h"
+
+namespace brawlkeeper::feed {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using Impl = FeedServer::Impl;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How long an answer may take to leave, for a client that reads slowly.
+constexpr std::chrono::seconds kWriteTime{10};
+// A feed client whose socket has taken no state for this long is dropped.
+constexpr std::chrono::seconds kStalledWrite{30};
+// After its last answer, how long and how much of a closing connection's
+// input is read and dropped.
+constexpr std::chrono::seconds kDrainTime{2};
+constexpr std::size_t kMaxDrained = 64 * 1024;
+// What a feed client may send in one message; it is read and dropped.
+constexpr std::size_t kMaxClientMessage = 4096;
+
+// One of the connections the limit counts, for as long as it lives.
+class ConnectionSlot {
+  public:
+    explicit ConnectionSlot(Impl& server) : server_(&server) { ++server.connections; }
+    ConnectionSlot(ConnectionSlot&& other) noexcept : server_(std::exchange(other.server_, {})) {}
+    ConnectionSlot& operator=(ConnectionSlot&&) = delete;
+    ~ConnectionSlot() {
+        if (server_ != nullptr) --server_->connections;
+    }
+    Impl& server() const { return *server_; }
+
+  private:
+    Impl* server_;
+};
+
+// Closes a connection after its last answer: the sending side is shut, then
+// the client's input is drained until it closes or the drain time passes.
+// Closed with unread input, the connection would be reset, and a Windows
+// client would lose the answer it had already been sent.
+class Farewell : public std::enable_shared_from_this<Farewell> {
+  public:
+    Farewell(beast::tcp_stream stream, std::optional<ConnectionSlot> slot)
+        : stream_(std::move(stream)), slot_(std::move(slot)) {}
+
+    static void start(beast::tcp_stream stream, std::optional<ConnectionSlot> slot = {}) {
+        auto farewell = std::make_shared<Farewell>(std::move(stream), std::move(slot));
+        beast::error_code ignored;
+        farewell->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        farewell->stream_.expires_after(kDrainTime);
+        farewell->drain();
+    }
+
+  private:
+    void drain() {
+        stream_.async_read_some(
+            asio::buffer(sink_),
+            [self = shared_from_this()](beast::error_code error, std::size_t count) {
+                self->drained_ += count;
+                if (!error && self->drained_ < kMaxDrained) self->drain();
+            });
+    }
+
+    beast::tcp_stream stream_;
+    std::optional<ConnectionSlot> slot_;
+    char sink_[4096];
+    std::size_t drained_ = 0;
+};
+
+}  // namespace
+
+class FeedClient : public std::enable_shared_from_this<FeedClient> {
+  public:
+    FeedClient(beast::tcp_stream stream, ConnectionSlot slot)
+        : socket_(std::move(stream)), slot_(std::move(slot)) {}
+
+    void open(const Request& request) {
+        // The WebSocket keeps its own times from here on: the handshake's,
+        // and pings to a client that has gone quiet.
+        beast::get_lowest_layer(socket_).expires_never();
+        socket_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        socket_.read_message_max(kMaxClientMessage);
+        socket_.text(true);
+        socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
+            if (!error) self->start();
+        });
+    }
+
+    // A client still being sent an older state gets only the newest after it.
+    void send(Json json) {
+        if (writing_) {
+            // Its socket has taken nothing for a long while: it reads no
+            // more, or its sending keeps the idle time from ending it.
+            if (Clock::now() - writeStarted_ > kStalledWrite) {
+                beast::get_lowest_layer(socket_).close();
+                return;
+            }
+            next_ = std::move(json);
+            return;
+        }
+        writing_ = std::move(json);
+        writeStarted_ = Clock::now();
+        socket_.async_write(asio::buffer(*writing_),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                self->writing_.reset();
+                                if (error) return;
+                                if (self->next_) self->send(std::move(self->next_));
+                            });
+    }
+
+  private:
+    void start() {
+        auto& clients = slot_.server().clients;
+        clients.remove_if([](const std::weak_ptr<FeedClient>& client) { return client.expired(); });
+        clients.push_back(weak_from_this());
+        send(slot_.server().stateJson);
+        readNext();
+    }
+
+    // Nothing a client sends means anything; reading keeps the socket's
+    // control frames and its close answered.
+    void readNext() {
+        socket_.async_read(incoming_,
+                           [self = shared_from_this()](beast::error_code error, std::size_t) {
+                               if (error) return;
+                               self->incoming_.clear();
+                               self->readNext();
+                           });
+    }
+
+    websocket::stream<beast::tcp_stream> socket_;
+    ConnectionSlot slot_;
+    beast::flat_buffer incoming_;
+    Json writing_;
+    Clock::time_point writeStarted_;
+    Json next_;
+};
+
+namespace {
+
+class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+  public:
+    HttpConnection(tcp::socket socket, ConnectionSlot slot)
+        : stream_(std::move(socket)), slot_(std::move(slot)) {}
+
+    void readNext() {
+        parser_.emplace();
+        limitRequest(*parser_);
+        stream_.expires_after(slot_.server().limits.requestTime);
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, std::size_t) {
+                             self->onRequest(error);
+                         });
+    }
+
+  private:
+    void onRequest(beast::error_code error) {
+        if (error == http::error::end_of_stream) return;
+        if (error) {
+            // A request that could not be read is answered; a client gone,
+            // silent too long or failing on the socket is not.
+            bool unreadable =
+                error.category() == http::make_error_code(http::error::header_limit).category();
+            if (unreadable) write(unreadableRequestAnswer(error));
+            return;
+        }
+        Impl& server = slot_.server();
+        Answer answer = answerRequest(parser_->get(), server.port, *server.stateJson);
+        if (!answer.openFeed) {
+            write(std::move(answer.response));
+            return;
+        }
+        auto client = std::make_shared<FeedClient>(std::move(stream_), std::move(slot_));
+        client->open(parser_->release());
+    }
+
+    void write(Response response) {
+        response_ = std::move(response);
+        stream_.expires_after(kWriteTime);
+        http::async_write(stream_, response_,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error) return;
+                              if (self->response_.keep_alive()) {
+                                  self->readNext();
+                              } else {
+                                  Farewell::start(std::move(self->stream_), std::move(self->slot_));
+                              }
+                          });
+    }
+
+    beast::tcp_stream stream_;
+    ConnectionSlot slot_;
+    // Bounded, so that a request that never ends (a chunk line without its
+    // end, say) cannot grow it: past the bound it is answered 400.
+    beast::flat_buffer buffer_{kMaxRequestBuffer};
+    std::optional<RequestParser> parser_;
+    Response response_;
+};
+
+}  // namespace
+
+void serveConnection(Impl& server, tcp::socket socket) {
+    std::make_shared<HttpConnection>(std::move(socket), ConnectionSlot(server))->readNext();
+}
+
+void turnAway(tcp::socket socket) {
+    struct Refusal {
+        beast::tcp_stream stream;
+        Response response = busyAnswer();
+    };
+    auto refusal = std::make_shared<Refusal>(Refusal{beast::tcp_stream(std::move(socket))});
+    refusal->stream.expires_after(kWriteTime);
+    http::async_write(refusal->stream, refusal->response,
+                      [refusal](beast::error_code error, std::size_t) {
+                          if (!error) Farewell::start(std::move(refusal->stream));
+                      });
+}
+
+void sendState(FeedClient& client, Json json) {
+    client.send(std::move(json));
+}
+
+}  // namespace brawlkeeper::feed

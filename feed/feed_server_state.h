@@ -1,0 +1,57 @@
+// What the feed's server keeps, shared by its listener (feed_server.cpp) and
+// its connections (feed_connections.cpp). Not for the rest of the plugin.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "feed/board_state.h"
+#include "feed/feed_server.h"
+
+namespace brawlkeeper {
+
+namespace feed {
+class FeedClient;
+using Json = std::shared_ptr<const std::string>;
+}  // namespace feed
+
+struct FeedServer::Impl {
+    Impl(std::uint16_t port, FeedLimits limits, feed::Json state)
+        : port(port), limits(limits), stateJson(std::move(state)) {}
+
+    void acceptNext();
+    void deliver();
+
+    const std::uint16_t port;
+    const FeedLimits limits;
+
+    // Handed over by the game thread.
+    std::mutex handover;
+    BoardState published;
+    std::uint64_t publishedSeq = 0;
+    std::atomic<bool> deliveryQueued{false};
+
+    // The feed's thread only. Declared before the context, whose end
+    // destroys the connections that still use them.
+    BoardState delivering;
+    std::uint64_t deliveredSeq = 0;
+    feed::Json stateJson;
+    std::size_t connections = 0;
+    std::list<std::weak_ptr<feed::FeedClient>> clients;
+
+    boost::asio::io_context io{1};
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning{
+        io.get_executor()};
+    boost::asio::ip::tcp::acceptor acceptor{io};
+    boost::asio::steady_timer acceptRetry{io};
+    std::thread thread;
+};
+
+}  // namespace brawlkeeper

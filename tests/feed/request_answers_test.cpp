@@ -1,0 +1,58 @@
+// The feed's answers to raw bytes, as the request fuzzer reads them: every
+// request of the input in turn, and where the reading stops.
+#include <gtest/gtest.h>
+
+#include "feed/feed_requests.h"
+
+namespace {
+
+using brawlkeeper::feed::answerBytes;
+
+// The status lines of the answers, and "[feed]" for a handshake. The
+// answers' bodies here hold no "HTTP/1.1 ".
+std::vector<std::string> statusLines(const std::string& answers) {
+    std::vector<std::string> lines;
+    for (std::size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
+         at = answers.find("HTTP/1.1 ", at + 1)) {
+        lines.push_back(answers.substr(at, answers.find("\r\n", at) - at));
+    }
+    if (answers.ends_with("[feed]")) lines.push_back("[feed]");
+    return lines;
+}
+
+TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) {
+    const std::string host = "Host: 127.0.0.1:8090\r\n";
+    const std::string get = "GET /state.json HTTP/1.1\r\n" + host + "\r\n";
+    const std::string handshake =
+        "GET /feed HTTP/1.1\r\n" + host +
+        "Connection: Upgrade\r\nUpgrade: websocket\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string input;
+        std::vector<std::string> statuses;
+    } cases[] = {
+        {"two requests", get + get, {"HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}},
+        {"a closing request ends it",
+         "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n" + get,
+         {"HTTP/1.1 200 OK"}},
+        {"a handshake ends it", get + handshake + get, {"HTTP/1.1 200 OK", "[feed]"}},
+        {"an unfinished request waits", get + "GET / HTTP/1.1\r\nHo", {"HTTP/1.1 200 OK"}},
+        {"a head over 8 KiB",
+         "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
+         {"HTTP/1.1 431 Request Header Fields Too Large"}},
+        {"a chunk line that fills the buffer",
+         "GET / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1;" +
+             std::string(brawlkeeper::feed::kMaxRequestBuffer, 'x'),
+         {"HTTP/1.1 400 Bad Request"}},
+        {"a body over 8 KiB",
+         "GET / HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" + std::string(9000, 'b'),
+         {"HTTP/1.1 400 Bad Request"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(statusLines(answerBytes(c.input, 8090, "{}")), c.statuses);
+    }
+}
+
+}  // namespace
