@@ -1,5 +1,6 @@
 # Plugin code sees the host only through plugin/host.h: no other plugin file
 # includes anything of host/, and plugin files include each other by folder.
+# Only feed/ includes Boost or nlohmann-json.
 # The plugin's folders are the build's own list.
 include(${SOURCE_DIR}/cmake/plugin_sources.cmake)
 set(patterns "")
@@ -15,6 +16,11 @@ foreach(source ${sources})
   endif()
   file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  # The live feed is the one folder that builds on Boost and nlohmann-json.
+  file(STRINGS ${source} libraries REGEX "^[ \t]*#[ \t]*include[ \t]*<(boost|nlohmann)/")
+  if(libraries AND NOT name MATCHES "^feed/")
+    string(APPEND failures "  ${name} includes the live feed's libraries outside feed/\n")
+  endif()
   foreach(line ${includes})
     string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" included "${line}")
     if(name STREQUAL "plugin/host.h" AND included MATCHES "^host/sdk/")
@@ -26,5 +32,6 @@ foreach(source ${sources})
   endforeach()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "plugin code must reach the host only through plugin/host.h:\n${failures}")
+  message(FATAL_ERROR "plugin code must reach the host only through plugin/host.h, and the "
+    "feed's libraries only from feed/:\n${failures}")
 endif()
