@@ -37,8 +37,9 @@ double nanoseconds(Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count();
 }
 
-// Times batches of op with the feed on and with it off, in turns; the
-// listener is moved between batches, outside the timed part.
+// Times batches of op with the feed on and with it off, in turns. The
+// listener is opened or closed between batches, outside the timed part, and
+// each side warms up before it is timed.
 template <typename Op>
 void timeOnBesideOff(benchmark::State& state, BenchHost& bench, int batch, Op&& op,
                      const char* ratioName, const char* differenceName) {
@@ -47,6 +48,7 @@ void timeOnBesideOff(benchmark::State& state, BenchHost& bench, int batch, Op&& 
     for (auto _ : state) {
         for (bool feedOn : {true, false}) {
             bench.run(portLine(feedOn ? port : 0));
+            for (int i = 0; i < batch / 10; ++i) op();
             auto start = Clock::now();
             for (int i = 0; i < batch; ++i) op();
             double perOp = nanoseconds(Clock::now() - start) / batch;
@@ -74,7 +76,7 @@ void statEventFeedOn(benchmark::State& state) {
     if (readFile(bench.streamFile(bwktest::statFile("orangeDemolitions"))) != "1") {
         throw std::logic_error("the stat event was not counted");
     }
-    timeOnBesideOff(state, bench, 50, event, "ratio_to_feed_off", nullptr);
+    timeOnBesideOff(state, bench, 500, event, "ratio_to_feed_off", nullptr);
 }
 
 void feedPublish(benchmark::State& state) {
@@ -88,7 +90,7 @@ void feedPublish(benchmark::State& state) {
         on = !on;
         console.setVariable(*background, on ? "1" : "0");
     };
-    timeOnBesideOff(state, bench, 50, flip, nullptr, "publish_ns");
+    timeOnBesideOff(state, bench, 5000, flip, nullptr, "publish_ns");
 }
 
 void feedLatency(benchmark::State& state) {
@@ -150,14 +152,16 @@ void feedLatency(benchmark::State& state) {
 }  // namespace
 
 void registerFeedBenchmarks() {
+    // Opening and closing the listener between batches costs more than the
+    // batches: a fixed count of them keeps the run short.
     benchmark::RegisterBenchmark("stat_event_feed_on", statEventFeedOn)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
-        ->MinTime(minTime());
+        ->Iterations(40);
     benchmark::RegisterBenchmark("feed_publish", feedPublish)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
-        ->MinTime(minTime());
+        ->Iterations(40);
     // One run is ten seconds of paced events; it is not repeated for time.
     benchmark::RegisterBenchmark("feed_latency", feedLatency)
         ->UseManualTime()

@@ -125,10 +125,12 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
 
   private:
     void start() {
-        auto& clients = slot_.server().clients;
-        clients.remove_if([](const std::weak_ptr<FeedClient>& client) { return client.expired(); });
-        clients.push_back(weak_from_this());
-        send(slot_.server().stateJson);
+        Impl& server = slot_.server();
+        server.clients.remove_if(
+            [](const std::weak_ptr<FeedClient>& client) { return client.expired(); });
+        server.clients.push_back(weak_from_this());
+        server.startTicking();
+        send(server.currentState());
         readNext();
     }
 
@@ -180,7 +182,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
             return;
         }
         Impl& server = slot_.server();
-        Answer answer = answerRequest(parser_->get(), server.port, *server.stateJson);
+        Answer answer = answerRequest(parser_->get(), server.port, *server.currentState());
         if (!answer.openFeed) {
             write(std::move(answer.response));
             return;

@@ -1,8 +1,7 @@
-// The listener and the hand-over of states. listen() and publish() run on
-// the game thread; everything else, on the feed's one thread.
+// The listener, the hand-over of states and their delivery. listen() and
+// publish() run on the game thread; everything else, on the feed's one
+// thread.
 #include "feed/feed_server.h"
-
-#include <boost/asio/post.hpp>
 
 #include "feed/feed_connections.h"
 #include "feed/feed_server_state.h"
@@ -20,6 +19,10 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 namespace {
+
+// How often the feed's thread looks for a newer state while it has clients:
+// a change reaches them within this, plus the time to send it.
+constexpr std::chrono::milliseconds kDeliveryTick{2};
 
 // A program the game starts must not inherit the feed's sockets: a copy of
 // the listener there would hold the port, and take its connections, after
@@ -111,27 +114,44 @@ void FeedServer::Impl::acceptNext() {
     });
 }
 
-void FeedServer::Impl::deliver() {
-    // Cleared first: a state published while this one is rendered queues
-    // another delivery.
-    deliveryQueued.store(false);
-    std::uint64_t seq;
-    {
-        std::lock_guard<std::mutex> lock(handover);
-        if (publishedSeq == deliveredSeq) return;  // an earlier delivery took it
-        delivering = published;
-        seq = publishedSeq;
-    }
-    deliveredSeq = seq;
-    stateJson = std::make_shared<const std::string>(boardStateJson(delivering, seq));
-    for (auto client = clients.begin(); client != clients.end();) {
-        if (auto live = client->lock()) {
-            feed::sendState(*live, stateJson);
-            ++client;
-        } else {
-            client = clients.erase(client);
+const feed::Json& FeedServer::Impl::currentState() {
+    std::uint64_t seq = publishedSeq.load(std::memory_order_acquire);
+    if (seq != renderedSeq) {
+        {
+            std::lock_guard<std::mutex> lock(handover);
+            rendering = published;
+            seq = publishedSeq.load(std::memory_order_relaxed);
         }
+        stateJson = std::make_shared<const std::string>(boardStateJson(rendering, seq));
+        renderedSeq = seq;
     }
+    return stateJson;
+}
+
+void FeedServer::Impl::startTicking() {
+    if (ticking) return;
+    ticking = true;
+    tick();
+}
+
+void FeedServer::Impl::tick() {
+    deliveryTick.expires_after(kDeliveryTick);
+    deliveryTick.async_wait([this](error_code error) {
+        if (error) return;
+        clients.remove_if([](const std::weak_ptr<feed::FeedClient>& c) { return c.expired(); });
+        if (clients.empty()) {
+            ticking = false;
+            return;
+        }
+        std::uint64_t before = renderedSeq;
+        const feed::Json& json = currentState();
+        if (renderedSeq != before) {
+            for (const auto& client : clients) {
+                if (auto live = client.lock()) feed::sendState(*live, json);
+            }
+        }
+        tick();
+    });
 }
 
 std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardState& state,
@@ -141,7 +161,7 @@ std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardSt
         port, limits, std::make_shared<const std::string>(boardStateJson(state, seq)));
     impl->published = state;
     impl->publishedSeq = seq;
-    impl->deliveredSeq = seq;
+    impl->renderedSeq = seq;
     tcp::acceptor& acceptor = impl->acceptor;
     error_code failure;
     openListener(acceptor, failure);
@@ -181,19 +201,9 @@ std::uint16_t FeedServer::port() const {
 }
 
 void FeedServer::publish(const BoardState& state, std::uint64_t seq) {
-    {
-        std::lock_guard<std::mutex> lock(impl_->handover);
-        impl_->published = state;
-        impl_->publishedSeq = seq;
-    }
-    if (impl_->deliveryQueued.exchange(true)) return;
-    try {
-        asio::post(impl_->io, [server = impl_.get()] { server->deliver(); });
-    } catch (...) {
-        // Not queued after all: the next publish tries again.
-        impl_->deliveryQueued.store(false);
-        throw;
-    }
+    std::lock_guard<std::mutex> lock(impl_->handover);
+    impl_->published = state;
+    impl_->publishedSeq.store(seq, std::memory_order_release);
 }
 
 }  // namespace brawlkeeper

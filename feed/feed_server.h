@@ -1,6 +1,6 @@
 // The live feed's server: HTTP and a WebSocket on 127.0.0.1, served by one
 // thread of its own. The game thread hands it each new state and returns at
-// once; the server never touches the plugin's owners.
+// once, waking nothing; the server never touches the plugin's owners.
 #pragma once
 
 #include <chrono>
@@ -32,8 +32,9 @@ class FeedServer {
     FeedServer& operator=(const FeedServer&) = delete;
 
     std::uint16_t port() const;
-    // Takes the new state for every client; a client that is still being
-    // sent an older one gets only the newest after it.
+    // Hands the new state over and returns at once. The feed's thread sends
+    // it to every client within a few milliseconds; a client that is still
+    // being sent an older one gets only the newest after it.
     void publish(const BoardState& state, std::uint64_t seq);
 
     struct Impl;

@@ -27,22 +27,29 @@ struct FeedServer::Impl {
         : port(port), limits(limits), stateJson(std::move(state)) {}
 
     void acceptNext();
-    void deliver();
+    // The state as JSON, rendered again when a newer one was published.
+    const feed::Json& currentState();
+    // Starts the delivery tick, unless it runs: a client just joined.
+    void startTicking();
 
     const std::uint16_t port;
     const FeedLimits limits;
 
-    // Handed over by the game thread.
+    // Handed over by the game thread, which never wakes the feed's thread:
+    // a wake-up is a system call or two on the game thread for every change.
+    // The feed's thread looks for a newer state on a tick instead, and only
+    // while it has clients to send it to.
     std::mutex handover;
     BoardState published;
-    std::uint64_t publishedSeq = 0;
-    std::atomic<bool> deliveryQueued{false};
+    std::atomic<std::uint64_t> publishedSeq{0};
 
     // The feed's thread only. Declared before the context, whose end
     // destroys the connections that still use them.
-    BoardState delivering;
-    std::uint64_t deliveredSeq = 0;
+    void tick();
+    BoardState rendering;
+    std::uint64_t renderedSeq = 0;
     feed::Json stateJson;
+    bool ticking = false;
     std::size_t connections = 0;
     std::list<std::weak_ptr<feed::FeedClient>> clients;
 
@@ -51,6 +58,7 @@ struct FeedServer::Impl {
         io.get_executor()};
     boost::asio::ip::tcp::acceptor acceptor{io};
     boost::asio::steady_timer acceptRetry{io};
+    boost::asio::steady_timer deliveryTick{io};
     std::thread thread;
 };
 

@@ -339,29 +339,42 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     ASSERT_TRUE(behind.connected());
     FeedSocket reader(port_);
     ASSERT_EQ(nextState(reader)["seq"], 2);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5000; ++i) run("sim_stat Demolish blue");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    // Every state once, in order.
+    // Four seconds of a game far busier than any: an event every millisecond
+    // or so, so that a new state goes out at every delivery.
+    int events = 0;
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (auto end = std::chrono::steady_clock::now() + 4s;
+         std::chrono::steady_clock::now() < end;) {
+        auto start = std::chrono::steady_clock::now();
+        run("sim_stat Demolish blue");
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        ++events;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_LT(slowest, 100ms);
+    const int newest = 2 + events;
+
+    // The reader's states come in order, up to the newest.
     json last = json{{"seq", 2}};
-    while (last["seq"] != 5002) {
+    while (last["seq"] != newest) {
         json state = nextState(reader);
         ASSERT_FALSE(state.is_null());
         ASSERT_GT(state["seq"], last["seq"]);
         last = state;
     }
-    EXPECT_EQ(last["blue"]["demolitions"], 5000);
+    EXPECT_EQ(last["blue"]["demolitions"], events);
 
-    // What was on its way is delivered; after it, only the newest state.
+    // What was on its way to the slow one is delivered; after it, only the
+    // newest state. The socket buffers hold a few hundred of these states,
+    // while a client sent every delivered state would read well over a
+    // thousand.
     int messages = 0;
     json state;
     do {
         state = nextState(behind);
         ++messages;
-    } while (!state.is_null() && state["seq"] != 5002);
-    EXPECT_EQ(state["blue"]["demolitions"], 5000);
-    // The socket buffers hold a few hundred of these states; a client sent
-    // every state would read well over a thousand.
+    } while (!state.is_null() && state["seq"] != newest);
+    EXPECT_EQ(state["blue"]["demolitions"], events);
     EXPECT_LT(messages, 1000);
 }
 
