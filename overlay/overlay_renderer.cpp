@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "plugin/brawlkeeper.h"
-
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -139,7 +137,3 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
 }
 
 }  // namespace brawlkeeper
-
-void Brawlkeeper::renderOverlay(CanvasWrapper canvas) {
-    brawlkeeper::drawOverlay(canvas, brawlkeeper::overlayText(), brawlkeeper::overlayStyle());
-}

@@ -21,8 +21,6 @@ class Brawlkeeper final : public BakkesMod::Plugin::BakkesModPlugin {
     void resetStats();
     // Clock hook: mirrors the match's remaining time (score/).
     void onGameTimeUpdated();
-    // Drawable: the two team boxes (overlay/).
-    void renderOverlay(CanvasWrapper canvas);
     // Writes time.txt and rebuilds the overlay lines (output/).
     void writeClockFile(std::int32_t seconds);
     // Writes the settings page and asks the host to re-read it (settings/).

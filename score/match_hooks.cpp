@@ -1,5 +1,8 @@
 #include "score/match_hooks.h"
 
+#include "overlay/overlay_renderer.h"
+#include "overlay/overlay_style.h"
+#include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
 #include "score/board_changes.h"
 #include "score/change_notice.h"
@@ -38,7 +41,11 @@ void hookAll(Brawlkeeper* plugin, GameWrapper& game) {
     game.HookEventPost(kWaitingForPlayers, [plugin](std::string) { startMatch(*plugin); });
     game.HookEventPost(kInitInputSystem, [plugin](std::string) { startMatch(*plugin); });
     game.HookEventPost(kGameTimeUpdated, [plugin](std::string) { plugin->onGameTimeUpdated(); });
-    game.RegisterDrawable([plugin](CanvasWrapper canvas) { plugin->renderOverlay(canvas); });
+    // Straight to the renderer, with the text and style it draws, whose
+    // places never change: a frame makes no call it need not.
+    game.RegisterDrawable([text = &overlayText(), style = &overlayStyle()](CanvasWrapper canvas) {
+        drawOverlay(canvas, *text, *style);
+    });
 }
 
 }  // namespace
