@@ -189,6 +189,9 @@ TEST_F(PageInBrowser, ShowsTheBoardLiveThroughReloadsOfThePageAndThePlugin) {
     TempDir profile;
     Browser browser(program, page, profile.path());
     ASSERT_TRUE(browser.attach()) << "Chromium's page did not come up";
+    // The size of the browser source the page is made for.
+    browser.command("Emulation.setDeviceMetricsOverride",
+                    {{"width", 400}, {"height", 300}, {"deviceScaleFactor", 1}, {"mobile", false}});
     const std::vector<std::string> orangeNone = {"Orange Team", "Demolitions: 0",
                                                  "Exterminations: 0", "Goals: 0", "Points: 0"};
     EXPECT_TRUE(browser.waitFor(
