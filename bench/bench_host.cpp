@@ -13,6 +13,12 @@ BenchHost::BenchHost() : rooted_(scratch_.path(), sink_, sink_, /*trace=*/false)
     run("bwk_enable 1");
 }
 
+OrangeDemolition::OrangeDemolition(BenchHost& bench) : host_(bench.host()) {
+    bench.run("sim_match online");
+    hostsim::GameWorld::fillStatTicker(message_, "Demolish", 1);
+    match_ = host_.world().onlineMatch();
+}
+
 double median(std::vector<double>& values) {
     if (values.empty()) return 0;
     auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);

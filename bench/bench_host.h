@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game_world.h"
 #include "harness.h"
 #include "host.h"
 
@@ -38,6 +39,19 @@ class BenchHost {
     bwktest::TempDir scratch_;
     bwktest::NullStream sink_;
     bwktest::RootedHost rooted_;
+};
+
+// A demolition for orange in an online match (which it starts), as the game
+// reports it: each call sends it through the stat-ticker hooks.
+class OrangeDemolition {
+  public:
+    explicit OrangeDemolition(BenchHost& bench);
+    void operator()() { host_.callGameFunction(hostsim::kStatTicker, match_, &message_.params); }
+
+  private:
+    hostsim::Host& host_;
+    hostsim::StatTickerMessage message_;
+    std::uintptr_t match_;
 };
 
 // The whole content of a file; empty when it cannot be read.

@@ -6,18 +6,13 @@
 #include <stdexcept>
 
 #include "bench_host.h"
-#include "game_world.h"
 
 namespace bwkbench {
 namespace {
 
 void statEvent(benchmark::State& state) {
     BenchHost bench;
-    bench.run("sim_match online");
-    hostsim::Host& host = bench.host();
-    hostsim::StatTickerMessage message;
-    hostsim::GameWorld::fillStatTicker(message, "Demolish", 1);
-    std::uintptr_t match = host.world().onlineMatch();
+    OrangeDemolition event(bench);
 
     const std::string counterFile =
         bench.streamFile(bwktest::statFile("orangeDemolitions")).string();
@@ -30,7 +25,6 @@ void statEvent(benchmark::State& state) {
         posixRewrite(counterFile.c_str(), {text, static_cast<std::size_t>(end - text)});
         posixRewrite(pointsFile.c_str(), {text, static_cast<std::size_t>(end - text)});
     };
-    auto event = [&] { host.callGameFunction(hostsim::kStatTicker, match, &message.params); };
 
     // The event must really be counted, or the benchmark times nothing.
     event();

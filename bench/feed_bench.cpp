@@ -22,7 +22,6 @@
 #include "bench_host.h"
 #include "console.h"
 #include "feed_client.h"
-#include "game_world.h"
 
 namespace bwkbench {
 namespace {
@@ -66,12 +65,7 @@ void timeOnBesideOff(benchmark::State& state, BenchHost& bench, int batch, Op&& 
 
 void statEventFeedOn(benchmark::State& state) {
     BenchHost bench;
-    bench.run("sim_match online");
-    hostsim::Host& host = bench.host();
-    hostsim::StatTickerMessage message;
-    hostsim::GameWorld::fillStatTicker(message, "Demolish", 1);
-    std::uintptr_t match = host.world().onlineMatch();
-    auto event = [&] { host.callGameFunction(hostsim::kStatTicker, match, &message.params); };
+    OrangeDemolition event(bench);
     event();
     if (readFile(bench.streamFile(bwktest::statFile("orangeDemolitions"))) != "1") {
         throw std::logic_error("the stat event was not counted");
@@ -96,13 +90,9 @@ void feedPublish(benchmark::State& state) {
 void feedLatency(benchmark::State& state) {
     constexpr int kEvents = 10000;
     BenchHost bench;
-    bench.run("sim_match online");
+    OrangeDemolition event(bench);
     const std::uint16_t port = bwktest::freePort();
     bench.run(portLine(port));
-    hostsim::Host& host = bench.host();
-    hostsim::StatTickerMessage message;
-    hostsim::GameWorld::fillStatTicker(message, "Demolish", 1);
-    std::uintptr_t match = host.world().onlineMatch();
 
     for (auto _ : state) {
         bwktest::FeedSocket client(port);
@@ -130,7 +120,7 @@ void feedLatency(benchmark::State& state) {
         for (int i = 0; i < kEvents && !failed; ++i) {
             std::this_thread::sleep_until(start + std::chrono::milliseconds(i));
             sent[i] = Clock::now();
-            host.callGameFunction(hostsim::kStatTicker, match, &message.params);
+            event();
         }
         reader.join();
         if (failed) throw std::logic_error("a state did not reach the client");

@@ -50,8 +50,13 @@ void setFeedPort(CVarManagerWrapper& console, int port) {
     if (port <= 0 || port > 65535) return;
     bool changed = readChangedState();
     std::string error;
-    server = FeedServer::listen(static_cast<std::uint16_t>(port), changed ? reading : published,
-                                changed ? seq + 1 : seq, error);
+    try {
+        server = FeedServer::listen(static_cast<std::uint16_t>(port), changed ? reading : published,
+                                    changed ? seq + 1 : seq, error);
+    } catch (const std::exception& failure) {
+        // No thread or no memory to be had: reported as a port that cannot be.
+        error = failure.what();
+    }
     if (!server) {
         console.log("feed: cannot listen on " + address(port) + ": " + error);
         return;
