@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// A connection that has not sent a whole request by then is closed.
+constexpr std::chrono::seconds kRequestTime{10};
 // How long an answer may take to leave, for a client that reads slowly.
 constexpr std::chrono::seconds kWriteTime{10};
 // A feed client whose socket has taken no state for this long is dropped.
@@ -163,7 +165,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     void readNext() {
         parser_.emplace();
         limitRequest(*parser_);
-        stream_.expires_after(slot_.server().limits.requestTime);
+        stream_.expires_after(kRequestTime);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code error, std::size_t) {
                              self->onRequest(error);

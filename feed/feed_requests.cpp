@@ -1,9 +1,7 @@
 #include "feed/feed_requests.h"
 
 #include <algorithm>
-#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/ostream.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 #include <sstream>

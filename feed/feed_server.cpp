@@ -23,6 +23,8 @@ namespace {
 // How often the feed's thread looks for a newer state while it has clients:
 // a change reaches them within this, plus the time to send it.
 constexpr std::chrono::milliseconds kDeliveryTick{2};
+// Connections served at once; the next one gets 503.
+constexpr std::size_t kMaxConnections = 64;
 
 // A program the game starts must not inherit the feed's sockets: a copy of
 // the listener there would hold the port, and take its connections, after
@@ -106,7 +108,7 @@ void FeedServer::Impl::acceptNext() {
         // accepting by throwing.
         acceptNext();
         if (error) return;
-        if (connections >= limits.connections) {
+        if (connections >= kMaxConnections) {
             feed::turnAway(std::move(socket));
         } else {
             feed::serveConnection(*this, std::move(socket));
@@ -155,14 +157,12 @@ void FeedServer::Impl::tick() {
 }
 
 std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardState& state,
-                                               std::uint64_t seq, std::string& error,
-                                               FeedLimits limits) {
-    auto impl = std::make_unique<Impl>(
-        port, limits, std::make_shared<const std::string>(boardStateJson(state, seq)));
-    impl->published = state;
-    impl->publishedSeq = seq;
-    impl->renderedSeq = seq;
-    tcp::acceptor& acceptor = impl->acceptor;
+                                               std::uint64_t seq, std::string& error) {
+    std::unique_ptr<FeedServer> server(new FeedServer(std::make_unique<Impl>(port)));
+    // Rendered on the feed's thread when it is first asked for.
+    server->publish(state, seq);
+    Impl& impl = *server->impl_;
+    tcp::acceptor& acceptor = impl.acceptor;
     error_code failure;
     openListener(acceptor, failure);
     if (!failure) acceptor.bind({asio::ip::address_v4::loopback(), port}, failure);
@@ -171,12 +171,11 @@ std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardSt
         error = failure.message();
         return nullptr;
     }
-    Impl& server = *impl;
-    server.acceptNext();
-    server.thread = std::thread([&server] {
+    impl.acceptNext();
+    impl.thread = std::thread([&impl] {
         while (true) {
             try {
-                server.io.run();
+                impl.io.run();
                 return;
             } catch (...) {
                 // One connection's failure (out of memory, say) ends that
@@ -184,14 +183,14 @@ std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardSt
             }
         }
     });
-    return std::unique_ptr<FeedServer>(new FeedServer(std::move(impl)));
+    return server;
 }
 
 FeedServer::FeedServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 FeedServer::~FeedServer() {
     impl_->io.stop();
-    impl_->thread.join();
+    if (impl_->thread.joinable()) impl_->thread.join();
     // What the connections still had queued goes with the context, which
     // closes their sockets.
 }

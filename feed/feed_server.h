@@ -3,7 +3,6 @@
 // once, waking nothing; the server never touches the plugin's owners.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,20 +11,13 @@
 
 namespace brawlkeeper {
 
-struct FeedLimits {
-    // A connection that has not sent a whole request by then is closed.
-    std::chrono::milliseconds requestTime{10000};
-    // Connections served at once; the next one gets 503.
-    std::size_t connections = 64;
-};
-
 class FeedServer {
   public:
-    // Listens on 127.0.0.1:port, then starts the thread that serves state.
-    // When the port cannot be had, returns null and says why in error.
+    // Listens on 127.0.0.1:port, then starts the thread that serves state,
+    // the given one until the next is published. When the port cannot be
+    // had, returns null and says why in error.
     static std::unique_ptr<FeedServer> listen(std::uint16_t port, const BoardState& state,
-                                              std::uint64_t seq, std::string& error,
-                                              FeedLimits limits = {});
+                                              std::uint64_t seq, std::string& error);
     // Closes the listener and every connection, and joins the thread.
     ~FeedServer();
     FeedServer(const FeedServer&) = delete;

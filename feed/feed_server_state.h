@@ -23,8 +23,7 @@ using Json = std::shared_ptr<const std::string>;
 }  // namespace feed
 
 struct FeedServer::Impl {
-    Impl(std::uint16_t port, FeedLimits limits, feed::Json state)
-        : port(port), limits(limits), stateJson(std::move(state)) {}
+    explicit Impl(std::uint16_t port) : port(port) {}
 
     void acceptNext();
     // The state as JSON, rendered again when a newer one was published.
@@ -33,7 +32,6 @@ struct FeedServer::Impl {
     void startTicking();
 
     const std::uint16_t port;
-    const FeedLimits limits;
 
     // Handed over by the game thread, which never wakes the feed's thread:
     // a wake-up is a system call or two on the game thread for every change.
@@ -47,7 +45,7 @@ struct FeedServer::Impl {
     // destroys the connections that still use them.
     void tick();
     BoardState rendering;
-    std::uint64_t renderedSeq = 0;
+    std::uint64_t renderedSeq = 0;  // none: a state is always numbered from 1
     feed::Json stateJson;
     bool ticking = false;
     std::size_t connections = 0;

@@ -51,7 +51,6 @@ class LiveFeed : public EnabledPluginFixture {
         std::optional<std::string> message = socket.next();
         return message ? json::parse(*message) : json();
     }
-    void run(const std::string& line) { HostFixture::run(line); }
 
     std::uint16_t port_ = 0;
 };
