@@ -6,13 +6,20 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64)
+// BWK_PORTABLE_LANES builds the loop form on any processor, for its tests.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(BWK_PORTABLE_LANES)
 #include <emmintrin.h>
+#define BWK_FOUR_LANES 1
 #endif
 
 namespace brawlkeeper {
 
 namespace {
+
+// The layout works on both blocks at once: the blue block in lanes 0 and 1
+// (x and y), the orange block in lanes 2 and 3.
+static_assert(kTeamCount == 2, "two blocks of two lanes each");
+constexpr int kLineCount = kTeamCount * kLinesPerBox;
 
 // Truncation toward zero. Values beyond the int range (a huge font size can
 // measure that wide) saturate instead of being undefined.
@@ -23,63 +30,140 @@ int saturatingTrunc(float value) {
     return static_cast<int>(value);
 }
 
-// The same, quicker where the processor's own truncation can say whether the
-// value was in range: it answers INT_MIN for every value out of range and for
-// NaN, so only that answer needs a second look.
-inline int truncToInt(float value) {
-#if defined(__SSE2__) || defined(_M_X64)
-    int converted = _mm_cvtt_ss2si(_mm_set_ss(value));
-    if (converted != INT_MIN) [[likely]] {
-        return converted;
-    }
-#endif
-    return saturatingTrunc(value);
+// Four floats or ints worked on at once. Where the processor has four-lane
+// instructions each step is one of them, else a loop; either way every lane
+// gets exactly what the same step on one value gives.
+#ifdef BWK_FOUR_LANES
+using Floats = __m128;
+using Ints = __m128i;
+
+Floats floats(float a, float b, float c, float d) {
+    return _mm_setr_ps(a, b, c, d);
 }
-
-constexpr int kLineCount = kTeamCount * kLinesPerBox;
-
-// One team's block: its anchor and its widest and tallest measured line.
-struct Block {
-    Vector2 anchor;
-    Vector2F extent;
+Floats multiply(Floats a, Floats b) {
+    return _mm_mul_ps(a, b);
+}
+Floats add(Floats a, Floats b) {
+    return _mm_add_ps(a, b);
+}
+// std::max(maximum, value) per lane: MAXPS keeps its second operand when
+// either is NaN, so a NaN value leaves the maximum as it was.
+Floats maxOf(Floats maximum, Floats value) {
+    return _mm_max_ps(value, maximum);
+}
+// One measured size in lanes 0 and 1, another in lanes 2 and 3.
+Floats sizes(const Vector2F& low, const Vector2F& high) {
+    double a, b;
+    std::memcpy(&a, &low, sizeof a);
+    std::memcpy(&b, &high, sizeof b);
+    return _mm_castpd_ps(_mm_setr_pd(a, b));
+}
+Floats toFloats(Ints value) {
+    return _mm_cvtepi32_ps(value);
+}
+// The processor's truncation answers INT_MIN for a value out of range and
+// for NaN, so only a lane with that answer needs a second look.
+Ints truncate(Floats value) {
+    Ints converted = _mm_cvttps_epi32(value);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(converted, _mm_set1_epi32(INT_MIN)))) [[unlikely]] {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, value);
+        return _mm_setr_epi32(saturatingTrunc(lanes[0]), saturatingTrunc(lanes[1]),
+                              saturatingTrunc(lanes[2]), saturatingTrunc(lanes[3]));
+    }
+    return converted;
+}
+std::array<int, 4> lanesOf(Ints value) {
+    std::array<int, 4> lanes;
+    std::memcpy(lanes.data(), &value, sizeof value);
+    return lanes;
+}
+#else
+struct Floats {
+    float lane[4];
+};
+struct Ints {
+    int lane[4];
 };
 
-// The widest and the tallest of a block's measured lines, each maximum
-// starting from -1 and passing over NaN, as std::max(maximum, measured)
-// does. Where the processor has four-float maxima, both come out of one each
-// per line: MAXPS keeps its second operand when either is NaN.
-Vector2F extentOf(const Vector2F* measured) {
-#if defined(__SSE2__) || defined(_M_X64)
-    __m128 extent = _mm_set1_ps(-1.0f);
-    for (int i = 0; i < kLinesPerBox; ++i) {
-        double pair;
-        std::memcpy(&pair, &measured[i], sizeof pair);
-        extent = _mm_max_ps(_mm_castpd_ps(_mm_set_sd(pair)), extent);
-    }
-    float lanes[4];
-    _mm_storeu_ps(lanes, extent);
-    return {lanes[0], lanes[1]};
-#else
-    Vector2F extent{-1.0f, -1.0f};
-    for (int i = 0; i < kLinesPerBox; ++i) {
-        extent.X = std::max(extent.X, measured[i].X);
-        extent.Y = std::max(extent.Y, measured[i].Y);
-    }
-    return extent;
-#endif
+Floats floats(float a, float b, float c, float d) {
+    return {{a, b, c, d}};
 }
+Floats multiply(Floats a, Floats b) {
+    for (int i = 0; i < 4; ++i) a.lane[i] *= b.lane[i];
+    return a;
+}
+Floats add(Floats a, Floats b) {
+    for (int i = 0; i < 4; ++i) a.lane[i] += b.lane[i];
+    return a;
+}
+Floats maxOf(Floats maximum, Floats value) {
+    for (int i = 0; i < 4; ++i) maximum.lane[i] = std::max(maximum.lane[i], value.lane[i]);
+    return maximum;
+}
+Floats sizes(const Vector2F& low, const Vector2F& high) {
+    return {{low.X, low.Y, high.X, high.Y}};
+}
+Floats toFloats(Ints value) {
+    Floats result;
+    for (int i = 0; i < 4; ++i) result.lane[i] = static_cast<float>(value.lane[i]);
+    return result;
+}
+Ints truncate(Floats value) {
+    Ints result;
+    for (int i = 0; i < 4; ++i) result.lane[i] = saturatingTrunc(value.lane[i]);
+    return result;
+}
+std::array<int, 4> lanesOf(Ints value) {
+    return {value.lane[0], value.lane[1], value.lane[2], value.lane[3]};
+}
+#endif
 
-Vector2 anchorAt(Vector2 size, float xLocation, float yLocation) {
-    return {truncToInt(static_cast<float>(size.X) * xLocation),
-            truncToInt(static_cast<float>(size.Y) * yLocation)};
+// Where a frame puts everything, worked out from the canvas size, the eight
+// measurements and the style alone.
+struct Layout {
+    std::array<int, 4> anchors;  // blue x, y, orange x, y
+    std::array<int, 4> boxes;    // blue width, height, orange width, height
+    // Each block's line tops, in lanes 1 and 3 (lanes 0 and 2 are carried
+    // along and never read).
+    std::array<std::array<int, 4>, kLinesPerBox> lineTops;
+};
+
+Layout layOut(Vector2 size, const std::array<Vector2F, kLineCount>& measured,
+              const OverlayStyle& style) {
+    const float width = static_cast<float>(size.X);
+    const float height = static_cast<float>(size.Y);
+    const Ints anchors = truncate(multiply(floats(width, height, width, height),
+                                           floats(style.blueXLocation, style.blueYLocation,
+                                                  style.orangeXLocation, style.orangeYLocation)));
+
+    // Each block's widest and tallest line, the maxima starting from -1.
+    Floats extent = floats(-1.0f, -1.0f, -1.0f, -1.0f);
+    for (int i = 0; i < kLinesPerBox; ++i) {
+        extent = maxOf(extent, sizes(measured[i], measured[kLinesPerBox + i]));
+    }
+
+    Layout layout;
+    layout.anchors = lanesOf(anchors);
+    layout.boxes =
+        lanesOf(truncate(multiply(extent, floats(1.0f, kLinesPerBox, 1.0f, kLinesPerBox))));
+    // Every line steps down by its block's tallest line, added in float and
+    // truncated line by line.
+    Ints top = anchors;
+    layout.lineTops[0] = lanesOf(top);
+    for (int line = 1; line < kLinesPerBox; ++line) {
+        top = truncate(add(toFloats(top), extent));
+        layout.lineTops[line] = lanesOf(top);
+    }
+    return layout;
 }
 
 }  // namespace
 
 // The canvas calls are made in three runs: the eight measurements, the two
 // boxes, the text. Everything the last two take is worked out between the
-// first two runs, in loops without a call in them, so that the run of calls
-// passes only ready values, as a frame recorded beforehand would.
+// first two runs, without a call, so that the run of calls passes only ready
+// values, as a frame recorded beforehand would.
 void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlayStyle& style) {
     if (!style.enableOverlay) return;
     const Vector2 size = canvas.GetSize();
@@ -90,48 +174,28 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     for (int i = 0; i < kLineCount; ++i) {
         measured[i] = canvas.GetStringSize(lines[i], fontSize, fontSize);
     }
-
-    Block blocks[kTeamCount] = {
-        {anchorAt(size, style.blueXLocation, style.blueYLocation), {}},
-        {anchorAt(size, style.orangeXLocation, style.orangeYLocation), {}},
+    const Layout layout = layOut(size, measured, style);
+    const auto anchor = [&](int team) {
+        return Vector2{layout.anchors[2 * team], layout.anchors[2 * team + 1]};
     };
-    // Every line steps down by its block's tallest line, added in float and
-    // truncated line by line.
-    std::array<Vector2, kLineCount> positions;
-    for (int team = 0; team < kTeamCount; ++team) {
-        Block& block = blocks[team];
-        const int first = team * kLinesPerBox;
-        block.extent = extentOf(&measured[first]);
-        int y = block.anchor.Y;
-        for (int i = first; i < first + kLinesPerBox; ++i) {
-            positions[i] = {block.anchor.X, y};
-            y = truncToInt(static_cast<float>(y) + block.extent.Y);
-        }
-    }
 
     // Both boxes go down before any text, so no box covers the other team's text.
     if (style.enableBg) {
-        const Vector2 boxes[kTeamCount] = {
-            {truncToInt(blocks[0].extent.X),
-             truncToInt(blocks[0].extent.Y * static_cast<float>(kLinesPerBox))},
-            {truncToInt(blocks[1].extent.X),
-             truncToInt(blocks[1].extent.Y * static_cast<float>(kLinesPerBox))},
-        };
         canvas.SetColor(style.blueColorBg);
-        canvas.SetPosition(blocks[0].anchor);
-        canvas.FillBox(boxes[0]);
+        canvas.SetPosition(anchor(0));
+        canvas.FillBox({layout.boxes[0], layout.boxes[1]});
         canvas.SetColor(style.orangeColorBg);
-        canvas.SetPosition(blocks[1].anchor);
-        canvas.FillBox(boxes[1]);
+        canvas.SetPosition(anchor(1));
+        canvas.FillBox({layout.boxes[2], layout.boxes[3]});
     }
 
     const LinearColor* colors[kTeamCount] = {&style.blueColor, &style.orangeColor};
     for (int team = 0; team < kTeamCount; ++team) {
         canvas.SetColor(*colors[team]);
         const int first = team * kLinesPerBox;
-        for (int i = first; i < first + kLinesPerBox; ++i) {
-            canvas.SetPosition(positions[i]);
-            canvas.DrawString(lines[i], fontSize, fontSize, false, false);
+        for (int line = 0; line < kLinesPerBox; ++line) {
+            canvas.SetPosition({layout.anchors[2 * team], layout.lineTops[line][2 * team + 1]});
+            canvas.DrawString(lines[first + line], fontSize, fontSize, false, false);
         }
     }
 }
