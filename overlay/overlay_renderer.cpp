@@ -145,8 +145,9 @@ Layout layOut(Vector2 size, const std::array<Vector2F, kLineCount>& measured,
 
     Layout layout;
     layout.anchors = lanesOf(anchors);
-    layout.boxes =
-        lanesOf(truncate(multiply(extent, floats(1.0f, kLinesPerBox, 1.0f, kLinesPerBox))));
+    // Each box as wide as the widest line and as tall as all four tallest.
+    const float tall = static_cast<float>(kLinesPerBox);
+    layout.boxes = lanesOf(truncate(multiply(extent, floats(1.0f, tall, 1.0f, tall))));
     // Every line steps down by its block's tallest line, added in float and
     // truncated line by line.
     Ints top = anchors;
