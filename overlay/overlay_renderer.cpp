@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-// BWK_PORTABLE_LANES builds the loop form on any processor, for its tests.
+// BWK_PORTABLE_LANES builds only the loop form, on any processor, for its tests.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(BWK_PORTABLE_LANES)
 #include <emmintrin.h>
 #define BWK_FOUR_LANES 1
@@ -16,10 +16,16 @@ namespace brawlkeeper {
 
 namespace {
 
-// The layout works on both blocks at once: the blue block in lanes 0 and 1
-// (x and y), the orange block in lanes 2 and 3.
-static_assert(kTeamCount == 2, "two blocks of two lanes each");
+static_assert(kTeamCount == 2, "the layout puts both blocks in one set of four lanes");
 constexpr int kLineCount = kTeamCount * kLinesPerBox;
+
+// Where a frame puts everything, in the form the canvas calls take it.
+struct Layout {
+    // Every line's position, both teams' at a time; line 0 is the block's
+    // anchor, where its box goes too.
+    std::array<std::array<Vector2, kTeamCount>, kLinesPerBox> linePositions;
+    std::array<Vector2, kTeamCount> boxes;
+};
 
 // Truncation toward zero. Values beyond the int range (a huge font size can
 // measure that wide) saturate instead of being undefined.
@@ -30,133 +36,141 @@ int saturatingTrunc(float value) {
     return static_cast<int>(value);
 }
 
-// Four floats or ints worked on at once. Where the processor has four-lane
-// instructions each step is one of them, else a loop; either way every lane
-// gets exactly what the same step on one value gives.
-#ifdef BWK_FOUR_LANES
-using Floats = __m128;
-using Ints = __m128i;
+// Four floats or ints worked on at once, in two forms with the same steps.
+// Each step gives every lane exactly what it gives one value; only the
+// truncation differs: the loop form saturates, the four-lane form may not and
+// says so.
 
-Floats floats(float a, float b, float c, float d) {
-    return _mm_setr_ps(a, b, c, d);
-}
-Floats multiply(Floats a, Floats b) {
-    return _mm_mul_ps(a, b);
-}
-Floats add(Floats a, Floats b) {
-    return _mm_add_ps(a, b);
-}
-// std::max(maximum, value) per lane: MAXPS keeps its second operand when
-// either is NaN, so a NaN value leaves the maximum as it was.
-Floats maxOf(Floats maximum, Floats value) {
-    return _mm_max_ps(value, maximum);
-}
-// One measured size in lanes 0 and 1, another in lanes 2 and 3.
-Floats sizes(const Vector2F& low, const Vector2F& high) {
-    double a, b;
-    std::memcpy(&a, &low, sizeof a);
-    std::memcpy(&b, &high, sizeof b);
-    return _mm_castpd_ps(_mm_setr_pd(a, b));
-}
-Floats toFloats(Ints value) {
-    return _mm_cvtepi32_ps(value);
-}
-// The processor's truncation answers INT_MIN for a value out of range and
-// for NaN, so only a lane with that answer needs a second look.
-Ints truncate(Floats value) {
-    Ints converted = _mm_cvttps_epi32(value);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(converted, _mm_set1_epi32(INT_MIN)))) [[unlikely]] {
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, value);
-        return _mm_setr_epi32(saturatingTrunc(lanes[0]), saturatingTrunc(lanes[1]),
-                              saturatingTrunc(lanes[2]), saturatingTrunc(lanes[3]));
+// The loop form: exact everywhere.
+struct LoopLanes {
+    struct Floats {
+        float lane[4];
+    };
+    struct Ints {
+        int lane[4];
+    };
+
+    static Floats floats(float a, float b, float c, float d) { return {{a, b, c, d}}; }
+    static Floats multiply(Floats a, Floats b) {
+        for (int i = 0; i < 4; ++i) a.lane[i] *= b.lane[i];
+        return a;
     }
-    return converted;
-}
-std::array<int, 4> lanesOf(Ints value) {
-    std::array<int, 4> lanes;
-    std::memcpy(lanes.data(), &value, sizeof value);
-    return lanes;
-}
-#else
-struct Floats {
-    float lane[4];
-};
-struct Ints {
-    int lane[4];
+    static Floats add(Floats a, Floats b) {
+        for (int i = 0; i < 4; ++i) a.lane[i] += b.lane[i];
+        return a;
+    }
+    static Floats maxOf(Floats maximum, Floats value) {
+        for (int i = 0; i < 4; ++i) maximum.lane[i] = std::max(maximum.lane[i], value.lane[i]);
+        return maximum;
+    }
+    // One measured size in lanes 0 and 1, another in lanes 2 and 3.
+    static Floats sizes(const Vector2F& low, const Vector2F& high) {
+        return {{low.X, low.Y, high.X, high.Y}};
+    }
+    // (1, 3, 1, 3)
+    static Floats oddLanes(Floats v) { return {{v.lane[1], v.lane[3], v.lane[1], v.lane[3]}}; }
+    static Floats toFloats(Ints v) {
+        Floats result;
+        for (int i = 0; i < 4; ++i) result.lane[i] = static_cast<float>(v.lane[i]);
+        return result;
+    }
+    Ints truncate(Floats v) {
+        Ints result;
+        for (int i = 0; i < 4; ++i) result.lane[i] = saturatingTrunc(v.lane[i]);
+        return result;
+    }
+    // (2, 3, 2, 3)
+    static Ints upperHalf(Ints v) { return {{v.lane[2], v.lane[3], v.lane[2], v.lane[3]}}; }
+    // (a0, b0, a1, b1)
+    static Ints interleave(Ints a, Ints b) {
+        return {{a.lane[0], b.lane[0], a.lane[1], b.lane[1]}};
+    }
+    static void store(Ints v, std::array<Vector2, 2>& out) {
+        out = {Vector2{v.lane[0], v.lane[1]}, Vector2{v.lane[2], v.lane[3]}};
+    }
+    bool exact() const { return true; }
 };
 
-Floats floats(float a, float b, float c, float d) {
-    return {{a, b, c, d}};
-}
-Floats multiply(Floats a, Floats b) {
-    for (int i = 0; i < 4; ++i) a.lane[i] *= b.lane[i];
-    return a;
-}
-Floats add(Floats a, Floats b) {
-    for (int i = 0; i < 4; ++i) a.lane[i] += b.lane[i];
-    return a;
-}
-Floats maxOf(Floats maximum, Floats value) {
-    for (int i = 0; i < 4; ++i) maximum.lane[i] = std::max(maximum.lane[i], value.lane[i]);
-    return maximum;
-}
-Floats sizes(const Vector2F& low, const Vector2F& high) {
-    return {{low.X, low.Y, high.X, high.Y}};
-}
-Floats toFloats(Ints value) {
-    Floats result;
-    for (int i = 0; i < 4; ++i) result.lane[i] = static_cast<float>(value.lane[i]);
-    return result;
-}
-Ints truncate(Floats value) {
-    Ints result;
-    for (int i = 0; i < 4; ++i) result.lane[i] = saturatingTrunc(value.lane[i]);
-    return result;
-}
-std::array<int, 4> lanesOf(Ints value) {
-    return {value.lane[0], value.lane[1], value.lane[2], value.lane[3]};
-}
+#ifdef BWK_FOUR_LANES
+// The four-lane form: one instruction a step. The processor's truncation
+// answers INT_MIN for a value out of range and for NaN; a layout that met
+// that answer anywhere is worked out again in the loop form.
+struct FourLanes {
+    using Floats = __m128;
+    using Ints = __m128i;
+
+    static Floats floats(float a, float b, float c, float d) { return _mm_setr_ps(a, b, c, d); }
+    static Floats multiply(Floats a, Floats b) { return _mm_mul_ps(a, b); }
+    static Floats add(Floats a, Floats b) { return _mm_add_ps(a, b); }
+    // MAXPS keeps its second operand when either is NaN, as std::max(maximum,
+    // value) keeps the maximum.
+    static Floats maxOf(Floats maximum, Floats value) { return _mm_max_ps(value, maximum); }
+    // Each size read on its own, eight bytes as it was written: a sixteen-byte
+    // read across two eight-byte writes would wait for both to reach the cache.
+    static Floats sizes(const Vector2F& low, const Vector2F& high) {
+        static_assert(sizeof(Vector2F) == 8, "a measured size is two floats");
+        return _mm_castsi128_ps(
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&low)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&high))));
+    }
+    static Floats oddLanes(Floats v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 3, 1)); }
+    static Floats toFloats(Ints v) { return _mm_cvtepi32_ps(v); }
+    Ints truncate(Floats v) {
+        Ints converted = _mm_cvttps_epi32(v);
+        suspect_ = _mm_or_si128(suspect_, _mm_cmpeq_epi32(converted, _mm_set1_epi32(INT_MIN)));
+        return converted;
+    }
+    static Ints upperHalf(Ints v) { return _mm_unpackhi_epi64(v, v); }
+    static Ints interleave(Ints a, Ints b) { return _mm_unpacklo_epi32(a, b); }
+    static void store(Ints v, std::array<Vector2, 2>& out) {
+        static_assert(sizeof out == sizeof v, "two positions fill four lanes");
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data()), v);
+    }
+    bool exact() const { return _mm_movemask_epi8(suspect_) == 0; }
+
+  private:
+    Ints suspect_ = _mm_setzero_si128();
+};
+using QuickLanes = FourLanes;
+#else
+using QuickLanes = LoopLanes;
 #endif
 
-// Where a frame puts everything, worked out from the canvas size, the eight
-// measurements and the style alone.
-struct Layout {
-    std::array<int, 4> anchors;  // blue x, y, orange x, y
-    std::array<int, 4> boxes;    // blue width, height, orange width, height
-    // Each block's line tops, in lanes 1 and 3 (lanes 0 and 2 are carried
-    // along and never read).
-    std::array<std::array<int, 4>, kLinesPerBox> lineTops;
-};
-
-Layout layOut(Vector2 size, const std::array<Vector2F, kLineCount>& measured,
-              const OverlayStyle& style) {
+// Lays the frame out with the given lanes; false if a truncation may have left
+// the int range, for the loop form to decide.
+template <typename Lanes>
+bool layOut(Vector2 size, const std::array<Vector2F, kLineCount>& measured,
+            const OverlayStyle& style, Layout& layout) {
+    Lanes lanes;
     const float width = static_cast<float>(size.X);
     const float height = static_cast<float>(size.Y);
-    const Ints anchors = truncate(multiply(floats(width, height, width, height),
-                                           floats(style.blueXLocation, style.blueYLocation,
-                                                  style.orangeXLocation, style.orangeYLocation)));
+    // (blue x, orange x, blue y, orange y)
+    const auto anchors =
+        lanes.truncate(Lanes::multiply(Lanes::floats(width, width, height, height),
+                                       Lanes::floats(style.blueXLocation, style.orangeXLocation,
+                                                     style.blueYLocation, style.orangeYLocation)));
 
-    // Each block's widest and tallest line, the maxima starting from -1.
-    Floats extent = floats(-1.0f, -1.0f, -1.0f, -1.0f);
+    // Each block's widest and tallest line, the maxima starting from -1:
+    // (blue width, blue height, orange width, orange height).
+    auto extent = Lanes::floats(-1.0f, -1.0f, -1.0f, -1.0f);
     for (int i = 0; i < kLinesPerBox; ++i) {
-        extent = maxOf(extent, sizes(measured[i], measured[kLinesPerBox + i]));
+        extent = Lanes::maxOf(extent, Lanes::sizes(measured[i], measured[kLinesPerBox + i]));
     }
-
-    Layout layout;
-    layout.anchors = lanesOf(anchors);
-    // Each box as wide as the widest line and as tall as all four tallest.
+    // Each box as wide as the widest line and as tall as four tallest.
     const float tall = static_cast<float>(kLinesPerBox);
-    layout.boxes = lanesOf(truncate(multiply(extent, floats(1.0f, tall, 1.0f, tall))));
+    Lanes::store(lanes.truncate(Lanes::multiply(extent, Lanes::floats(1.0f, tall, 1.0f, tall))),
+                 layout.boxes);
+
     // Every line steps down by its block's tallest line, added in float and
     // truncated line by line.
-    Ints top = anchors;
-    layout.lineTops[0] = lanesOf(top);
+    const auto heights = Lanes::oddLanes(extent);
+    auto tops = Lanes::upperHalf(anchors);
+    Lanes::store(Lanes::interleave(anchors, tops), layout.linePositions[0]);
     for (int line = 1; line < kLinesPerBox; ++line) {
-        top = truncate(add(toFloats(top), extent));
-        layout.lineTops[line] = lanesOf(top);
+        tops = lanes.truncate(Lanes::add(Lanes::toFloats(tops), heights));
+        Lanes::store(Lanes::interleave(anchors, tops), layout.linePositions[line]);
     }
-    return layout;
+    return lanes.exact();
 }
 
 }  // namespace
@@ -175,19 +189,20 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     for (int i = 0; i < kLineCount; ++i) {
         measured[i] = canvas.GetStringSize(lines[i], fontSize, fontSize);
     }
-    const Layout layout = layOut(size, measured, style);
-    const auto anchor = [&](int team) {
-        return Vector2{layout.anchors[2 * team], layout.anchors[2 * team + 1]};
-    };
+    Layout layout;
+    if (!layOut<QuickLanes>(size, measured, style, layout)) [[unlikely]] {
+        layOut<LoopLanes>(size, measured, style, layout);
+    }
+    const auto& anchors = layout.linePositions[0];
 
     // Both boxes go down before any text, so no box covers the other team's text.
     if (style.enableBg) {
         canvas.SetColor(style.blueColorBg);
-        canvas.SetPosition(anchor(0));
-        canvas.FillBox({layout.boxes[0], layout.boxes[1]});
+        canvas.SetPosition(anchors[0]);
+        canvas.FillBox(layout.boxes[0]);
         canvas.SetColor(style.orangeColorBg);
-        canvas.SetPosition(anchor(1));
-        canvas.FillBox({layout.boxes[2], layout.boxes[3]});
+        canvas.SetPosition(anchors[1]);
+        canvas.FillBox(layout.boxes[1]);
     }
 
     const LinearColor* colors[kTeamCount] = {&style.blueColor, &style.orangeColor};
@@ -195,7 +210,7 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
         canvas.SetColor(*colors[team]);
         const int first = team * kLinesPerBox;
         for (int line = 0; line < kLinesPerBox; ++line) {
-            canvas.SetPosition({layout.anchors[2 * team], layout.lineTops[line][2 * team + 1]});
+            canvas.SetPosition(layout.linePositions[line][team]);
             canvas.DrawString(lines[first + line], fontSize, fontSize, false, false);
         }
     }
