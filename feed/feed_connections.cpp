@@ -128,8 +128,7 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
   private:
     void start() {
         Impl& server = slot_.server();
-        server.clients.remove_if(
-            [](const std::weak_ptr<FeedClient>& client) { return client.expired(); });
+        // The delivery tick forgets the clients that have gone.
         server.clients.push_back(weak_from_this());
         server.startTicking();
         send(server.currentState());

@@ -31,12 +31,17 @@ constexpr std::size_t kMaxConnections = 64;
 // the feed has closed it. Linux makes each socket so as it makes it
 // (SOCK_CLOEXEC); Windows marks it right after, and passes handles only to
 // programs started to inherit them.
+#ifdef _WIN32
+void keepFromChildren(SOCKET handle) {
+    SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+}
+#endif
+
 void openListener(tcp::acceptor& acceptor, error_code& failure) {
 #ifdef _WIN32
     acceptor.open(tcp::v4(), failure);
     if (failure) return;
-    SOCKET handle = acceptor.native_handle();
-    SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
+    keepFromChildren(acceptor.native_handle());
     // Without this, Windows lets another program bind the same port over ours.
     using ExclusiveAddress = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
     acceptor.set_option(ExclusiveAddress(true), failure);
@@ -62,10 +67,7 @@ template <class Handler>
 void acceptOne(tcp::acceptor& acceptor, asio::io_context& io, Handler onAccepted) {
 #ifdef _WIN32
     acceptor.async_accept(io, [onAccepted](error_code error, tcp::socket socket) mutable {
-        if (!error) {
-            SOCKET handle = socket.native_handle();
-            SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
-        }
+        if (!error) keepFromChildren(socket.native_handle());
         onAccepted(error, std::move(socket));
     });
 #else

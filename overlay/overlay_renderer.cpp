@@ -4,7 +4,6 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 // BWK_PORTABLE_LANES builds only the loop form, on any processor, for its tests.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(BWK_PORTABLE_LANES)
