@@ -178,6 +178,13 @@ bool layOut(Vector2 size, const std::array<Vector2F, kLineCount>& measured,
 // boxes, the text. Everything the last two take is worked out between the
 // first two runs, without a call, so that the run of calls passes only ready
 // values, as a frame recorded beforehand would.
+//
+// The loops around the calls are written out in full: each line's copy for
+// its call (a length test picks the short, one-character or long path) then
+// has its own place in the code and goes the same way every frame, instead of
+// one branch that changes direction from line to line. Measured against the
+// same calls made from ready values, the rolled loops cost the frame a tenth
+// more on some processors; written out, a few hundredths.
 void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlayStyle& style) {
     if (!style.enableOverlay) return;
     const Vector2 size = canvas.GetSize();
@@ -185,6 +192,7 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     const auto& lines = text.lines;
 
     std::array<Vector2F, kLineCount> measured;
+#pragma GCC unroll kLineCount
     for (int i = 0; i < kLineCount; ++i) {
         measured[i] = canvas.GetStringSize(lines[i], fontSize, fontSize);
     }
@@ -205,9 +213,11 @@ void drawOverlay(CanvasWrapper& canvas, const OverlayText& text, const OverlaySt
     }
 
     const LinearColor* colors[kTeamCount] = {&style.blueColor, &style.orangeColor};
+#pragma GCC unroll kTeamCount
     for (int team = 0; team < kTeamCount; ++team) {
         canvas.SetColor(*colors[team]);
         const int first = team * kLinesPerBox;
+#pragma GCC unroll kLinesPerBox
         for (int line = 0; line < kLinesPerBox; ++line) {
             canvas.SetPosition(layout.linePositions[line][team]);
             canvas.DrawString(lines[first + line], fontSize, fontSize, false, false);
