@@ -49,6 +49,15 @@ long long writeAsTestSays(const char* data, std::size_t size, Write write) {
 }
 
 #ifdef _WIN32
+// Only a regular file is written: a device in a file's place is a file that
+// cannot be written, closed again before anything is sent to it.
+int keepIfRegular(int fd) {
+    struct _stat64 status;
+    if (_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) return fd;
+    _close(fd);
+    errno = kNotARegularFile;
+    return -1;
+}
 // Text mode, as the files have always been written.
 int openFile(const std::filesystem::path& path, bool truncate, bool append = false) {
     if (failedByTest(FileCall::Open)) return -1;
@@ -61,7 +70,7 @@ int openFile(const std::filesystem::path& path, bool truncate, bool append = fal
         errno = error;
         return -1;
     }
-    return fd;
+    return keepIfRegular(fd);
 }
 long long fileSize(int fd) {
     if (failedByTest(FileCall::Size)) return -1;
@@ -92,10 +101,28 @@ int closeFile(int fd) {
     return failedByTest(FileCall::Close) ? -1 : closed;
 }
 #else
+// Only a regular file is written: a FIFO, a device or a socket in a file's
+// place is a file that cannot be written, closed again before anything is
+// sent to it.
+int keepIfRegular(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+    ::close(fd);
+    errno = kNotARegularFile;
+    return -1;
+}
+// Never waits: a FIFO in a file's place would hold the game thread in open()
+// until some program read it (without a reader it fails at once with ENXIO),
+// and a terminal must not become the game's.
 int openFile(const std::filesystem::path& path, bool truncate, bool append = false) {
     if (failedByTest(FileCall::Open)) return -1;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0) | (append ? O_APPEND : 0);
-    return ::open(path.c_str(), flags, 0666);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0) |
+                (append ? O_APPEND : 0);
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0) return keepIfRegular(fd);
+    // What a FIFO with no reader, a socket or an absent device answers.
+    if (errno == ENXIO) errno = kNotARegularFile;
+    return -1;
 }
 long long fileSize(int fd) {
     if (failedByTest(FileCall::Size)) return -1;
@@ -219,7 +246,9 @@ void reportWrite(TextFile& file, int error) {
     if (writeConsole == nullptr) return;
     std::string name = file.path.filename().string();
     if (error != 0) {
-        writeConsole->log("cannot write " + name + ": " + std::strerror(error));
+        std::string reason =
+            error == kNotARegularFile ? "not a regular file" : std::strerror(error);
+        writeConsole->log("cannot write " + name + ": " + reason);
     } else {
         writeConsole->log(name + " written again");
     }

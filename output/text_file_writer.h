@@ -26,6 +26,10 @@ struct TextFile {
     bool failing = false;
 };
 
+// The error the writes below give for a path that holds something other than
+// a regular file (a FIFO, a device, a socket), which no errno names.
+inline constexpr int kNotARegularFile = -1;
+
 // Replaces the file's content with text. Returns 0, or the system's error
 // number of the step that failed. Reports nothing.
 int writeTextFile(TextFile& file, std::string_view text);

@@ -127,6 +127,8 @@ class HostsimProcess {
     HostsimProcess& operator=(const HostsimProcess&) = delete;
 
     void send(std::string_view text);
+    // Ends its standard input, as the end of a script typed in would.
+    void closeInput();
     // True once standard output holds the text; false after about ten seconds.
     bool waitForOutput(std::string_view text);
     void signal(int number);

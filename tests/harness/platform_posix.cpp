@@ -159,6 +159,11 @@ void HostsimProcess::send(std::string_view text) {
     }
 }
 
+void HostsimProcess::closeInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
 bool HostsimProcess::waitForOutput(std::string_view text) {
     for (int i = 0; i < 1000; ++i) {
         if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
