@@ -26,6 +26,10 @@ inline constexpr std::string_view kHistoryHeader =
 // +01:00 on every platform.
 std::string localTimeText(std::time_t time);
 
+// The file that takes, at unload, the lines the record could not:
+// history-unsaved-YYYYMMDD-HHMMSS.csv with the local time.
+std::string unsavedRecordName(std::time_t time);
+
 // Adds the board's line with the time now and the cause. A line that cannot
 // be written is reported as the stream files are and kept, to be written in
 // order with the next write of any of the plugin's files.

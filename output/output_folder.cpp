@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <system_error>
@@ -35,6 +36,8 @@ std::array<TextFile, kStreamFileCount> files;
 struct RecordLine {
     std::string rest;
     bool started = false;
+    // The whole line, for a file of its own if the record never takes it.
+    std::string whole = rest;
 };
 TextFile recordFile;
 std::deque<RecordLine> pendingRecord;
@@ -130,6 +133,31 @@ void appendRecordLine(std::string line) {
         error = appendPendingRecord();
     }
     reportWrite(recordFile, error);
+}
+
+void saveUnwrittenRecord() {
+    if (pendingRecord.empty()) return;
+    // The last try at the record itself; it is reported as any other.
+    reportWrite(recordFile, appendPendingRecord());
+    if (pendingRecord.empty()) return;
+
+    std::string name = unsavedRecordName(std::time(nullptr));
+    std::string lines;
+    for (const RecordLine& line : pendingRecord) lines += line.whole;
+    std::string count =
+        std::to_string(pendingRecord.size()) + (pendingRecord.size() == 1 ? " line" : " lines");
+    // Appended, never written over: an unload in the same second may have made it.
+    TextFile unsaved{.path = folderPath / name};
+    if (int error = appendTextFile(unsaved, kHistoryHeader, lines); error == 0) {
+        logWriteNote("history.csv still cannot be written: its " + count + " are in " + name);
+    } else {
+        logWriteNote("history.csv still cannot be written, nor " + name + " (" +
+                     writeErrorText(error) + "): its " + count + " follow");
+        for (const RecordLine& line : pendingRecord) {
+            logWriteNote(line.whole.substr(0, line.whole.size() - 1));
+        }
+    }
+    pendingRecord.clear();
 }
 
 void createOutputFolder() {

@@ -28,6 +28,12 @@ void writeStatFile(StatKind kind, TeamIndex team);
 // that cannot be written is reported and kept, and the kept lines are
 // written in order with the next write of any stream file or line.
 void appendRecordLine(std::string line);
+// At unload: the record's lines that still cannot be written go, with the
+// header, to a new file beside it (history-unsaved-YYYYMMDD-HHMMSS.csv, the
+// local time now), named on the console; when that cannot be written either,
+// the console shows the lines themselves. Nothing of the night is lost
+// without a word.
+void saveUnwrittenRecord();
 // Writes time.txt with text, which stays the clock's text for any later
 // rewrite of the folder. Until the first clock write of a load it is the
 // text of a whole match ("5:00").

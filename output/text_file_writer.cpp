@@ -240,17 +240,22 @@ void setWriteConsole(CVarManagerWrapper* console) {
     writeConsole = console;
 }
 
+std::string writeErrorText(int error) {
+    return error == kNotARegularFile ? "not a regular file" : std::strerror(error);
+}
+
+void logWriteNote(const std::string& text) {
+    if (writeConsole != nullptr) writeConsole->log(text);
+}
+
 void reportWrite(TextFile& file, int error) {
     if ((error != 0) == file.failing) return;
     file.failing = error != 0;
-    if (writeConsole == nullptr) return;
     std::string name = file.path.filename().string();
     if (error != 0) {
-        std::string reason =
-            error == kNotARegularFile ? "not a regular file" : std::strerror(error);
-        writeConsole->log("cannot write " + name + ": " + reason);
+        logWriteNote("cannot write " + name + ": " + writeErrorText(error));
     } else {
-        writeConsole->log(name + " written again");
+        logWriteNote(name + " written again");
     }
 }
 

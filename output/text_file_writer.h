@@ -44,6 +44,12 @@ int appendTextFile(TextFile& file, std::string_view header, std::string& rest);
 // loaded, null before and after.
 void setWriteConsole(CVarManagerWrapper* console);
 
+// The reason of a write's failure, as the console gives it.
+std::string writeErrorText(int error);
+
+// One line on the console write outcomes go to, when there is one.
+void logWriteNote(const std::string& text);
+
 // Reports a write's outcome once per change: the first failure of a file
 // after a success (or at its first write) as "cannot write <name>: <reason>",
 // the next success as "<name> written again"; nothing in between.

@@ -3,8 +3,9 @@
 // port), create the folder, start the board and every stream file at zero
 // with nothing to undo, write the settings page. Loading never switches the
 // plugin on; unloading adds a board that holds anything to the night's
-// record, then undoes what could still reach the plugin: the live feed, the
-// hooks, the drawable, the console that write failures go to.
+// record (the lines the record cannot take go to a file beside it), then
+// undoes what could still reach the plugin: the live feed, the hooks, the
+// drawable, the console that write failures go to.
 #include "feed/live_feed.h"
 #include "output/history_file.h"
 #include "output/output_folder.h"
@@ -33,6 +34,7 @@ void Brawlkeeper::onUnload() {
     brawlkeeper::stopFeed();
     const brawlkeeper::ScoreTable& board = brawlkeeper::scoreTable();
     if (board != brawlkeeper::ScoreTable{}) brawlkeeper::appendHistory("unload", board);
+    brawlkeeper::saveUnwrittenRecord();
     brawlkeeper::removeHooks(*this);
     brawlkeeper::setWriteConsole(nullptr);
 }

@@ -16,6 +16,12 @@ using namespace bwktest;
 const std::string kHeader =
     "time,cause,blue_demolitions,blue_exterminations,blue_goals,blue_points,"
     "orange_demolitions,orange_exterminations,orange_goals,orange_points";
+// The file the lines the record could not take go to at unload, at that time.
+std::string unsavedName(std::time_t when) {
+    char name[64];
+    std::strftime(name, sizeof name, "history-unsaved-%Y%m%d-%H%M%S.csv", std::localtime(&when));
+    return name;
+}
 const std::regex kTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)");
 
 class History : public EnabledPluginFixture {
@@ -86,6 +92,55 @@ TEST_F(History, ALineThatCannotBeWrittenIsReportedKeptAndWrittenInOrderLater) {
     run("sim_unload");
     EXPECT_EQ(rows(), (std::vector<std::string>{"unload,0,0,1,5,0,0,0,0"}));
     EXPECT_EQ(stat("bluePoints"), "5") << "the stream files are made again with it";
+}
+
+TEST_F(History, LinesTheRecordStillCannotTakeAtUnloadGoToAFileOfTheirOwn) {
+    fs::create_directory(record());
+    runAll({"bwk_add blue goals", "bwk_reset", "bwk_add orange demos"});
+    takeOutput();
+    std::time_t before = std::time(nullptr);
+    run("sim_unload");
+    std::time_t after = std::time(nullptr);
+
+    std::string console = takeOutput();
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(
+        console, named,
+        std::regex(R"(\[Brawlkeeper\] history.csv still cannot be written: its 2 lines are in )"
+                   R"((history-unsaved-\d{8}-\d{6}\.csv)\n)")))
+        << console;
+    EXPECT_TRUE(named[1] == unsavedName(before) || named[1] == unsavedName(after)) << named[1];
+    auto unsaved = readFile(outputFolder() / named[1].str());
+    ASSERT_TRUE(unsaved.has_value());
+    std::vector<std::string> lines = splitLines(fromTextOnDisk(*unsaved));
+    ASSERT_EQ(lines.size(), 3u) << *unsaved;
+    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_TRUE(lines[1].ends_with(",reset,0,0,1,5,0,0,0,0")) << lines[1];
+    EXPECT_TRUE(lines[2].ends_with(",unload,0,0,0,0,1,0,0,1")) << lines[2];
+}
+
+TEST_F(History, WhenNoFileTakesThemTheConsoleShowsTheLines) {
+    fs::create_directory(record());
+    runAll({"bwk_add blue goals", "bwk_reset", "bwk_add blue goals"});
+    // A folder in the place of the unsaved file, under any name it may get.
+    for (std::time_t when = std::time(nullptr), last = when + 10; when <= last; ++when) {
+        fs::create_directory(outputFolder() / unsavedName(when));
+    }
+    takeOutput();
+    run("sim_unload");
+    std::vector<std::string> console = splitLines(takeOutput());
+    ASSERT_EQ(console.size(), 3u);
+    EXPECT_TRUE(std::regex_match(
+        console[0], std::regex(R"(\[Brawlkeeper\] history.csv still cannot be written, nor )"
+                               R"(history-unsaved-\d{8}-\d{6}\.csv \()" +
+                               folderAsFileReason() + R"(\): its 2 lines follow)")))
+        << console[0];
+    EXPECT_TRUE(
+        std::regex_match(console[1], std::regex(R"(\[Brawlkeeper\] \S+,reset,0,0,1,5,0,0,0,0)")))
+        << console[1];
+    EXPECT_TRUE(
+        std::regex_match(console[2], std::regex(R"(\[Brawlkeeper\] \S+,unload,0,0,1,5,0,0,0,0)")))
+        << console[2];
 }
 
 // The zone is the test process's, which the plugin shares: five and a half
