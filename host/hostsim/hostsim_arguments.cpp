@@ -1,3 +1,4 @@
+// [x] hostsim's own options beside the common ones, its scripts, --help
 #include "hostsim_arguments.h"
 
 #include <iostream>
