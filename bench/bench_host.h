@@ -16,6 +16,7 @@
 #include "game_world.h"
 #include "harness.h"
 #include "host.h"
+#include "host_lists.h"
 
 namespace bwkbench {
 

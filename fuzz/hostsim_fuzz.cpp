@@ -25,10 +25,10 @@
 #include <string_view>
 
 #include "console.h"
+#include "console_runner.h"
 #include "harness.h"
 #include "host.h"
 #include "saved_config.h"
-#include "script.h"
 
 namespace fs = std::filesystem;
 
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         hostsim::SavedConfig saved = hostsim::readSavedConfig(host.host());
         if (host.loadPlugin()) {
             std::istringstream in(script);
-            hostsim::runScript(host.host(), in, "fuzz", /*interactive=*/true);
+            hostsim::runScript(host.host(), in, "fuzz", {.prompt = false, .badLineEndsRun = false});
         }
         host.host().unloadPlugins();
         hostsim::writeSavedConfig(host.host(), saved);

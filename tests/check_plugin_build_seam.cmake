@@ -1,5 +1,5 @@
 # Plugin code cannot include the simulator: compiled with the plugin's own
-# include path, a source that includes a header of host/sim or host/hostsim
+# include path, a source that includes a header of host/sim, host/app or host/hostsim
 # does not build, while one that includes the seam and a plugin header does.
 # Run with CXX, INCLUDES (include folders, separated by |) and WORKDIR.
 string(REPLACE "|" ";" folders "${INCLUDES}")
@@ -27,7 +27,8 @@ set(failures "")
 set(index 0)
 foreach(header
     "\"host/sim/host.h\"" "<sim/game_world.h>" "\"console.h\"" "\"plugin_context.h\""
-    "\"host/hostsim/sim_host.h\"" "\"sim_host.h\"" "\"fixed_metrics_canvas.h\"")
+    "\"host/hostsim/sim_host.h\"" "\"sim_host.h\"" "\"fixed_metrics_canvas.h\""
+    "\"host/app/host_run.h\"" "\"console_runner.h\"")
   math(EXPR index "${index} + 1")
   compile(probe${index} "#include ${header}" status out)
   if(status EQUAL 0)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host.h"
+#include "host_lists.h"
 #ifdef BWK_PICTURES
 #include "picture_canvas.h"
 #endif

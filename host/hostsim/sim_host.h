@@ -1,6 +1,7 @@
 // A host laid over a root folder the way hostsim lays it: the folders the
-// host promises its plugins exist, and the sim_ commands are in the console.
-// hostsim, the tests, the benchmarks and the fuzzer all make their host here.
+// host promises its plugins exist (layHostOverRoot), and the sim_ commands
+// are in the console. The tests, the benchmarks and the fuzzer all make their
+// host here.
 #pragma once
 
 #include <filesystem>
@@ -22,10 +23,8 @@ struct SimHostOptions {
     bool keepHooks = false;                     // leave a plugin's hooks in place at unload
 };
 
-// Creates ROOT, ROOT/plugins/settings and, when no data folder is given,
-// ROOT/data (a data folder given apart is used as it is, never made), then a host over them with
-// the sim_ commands. Throws std::filesystem::filesystem_error, naming the folder, when one cannot
-// be made.
+// layHostOverRoot's folders and host, with the sim_ commands added. Throws
+// std::filesystem::filesystem_error, naming the folder, when one cannot be made.
 std::unique_ptr<Host> hostOverRoot(const SimHostOptions& options);
 
 }  // namespace hostsim

@@ -109,8 +109,8 @@ void Console::setVariable(CVarRecord& variable, std::string text) {
 void Console::reportBadText(CVarRecord& variable, const char* expected, const std::string& readAs) {
     if (variable.badTextReported) return;
     variable.badTextReported = true;
-    err_ << "hostsim: " << variable.name << ": \"" << variable.value << "\" is not " << expected
-         << "; read as " << readAs << '\n';
+    err_ << program_ << ": " << variable.name << ": \"" << variable.value << "\" is not "
+         << expected << "; read as " << readAs << '\n';
 }
 
 void Console::addHandler(CVarRecord& variable, PluginContext* owner,
@@ -121,7 +121,7 @@ void Console::addHandler(CVarRecord& variable, PluginContext* owner,
 bool Console::addPluginCommand(std::string name, PluginContext* owner, PluginCommand handler,
                                std::string description, unsigned char permissions) {
     if (commands_.count(name) != 0 || variables_.count(name) != 0) {
-        err_ << "hostsim: " << owner->className << " cannot register command " << name
+        err_ << program_ << ": " << owner->className << " cannot register command " << name
              << ": the name is taken\n";
         return false;
     }

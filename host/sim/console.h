@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cvar_wrapper.h"
@@ -68,15 +69,16 @@ std::string quoteWord(std::string_view value);
 
 class Console {
   public:
-    Console(std::ostream& out, std::ostream& err, PluginCalls& pluginCalls)
-        : out_(out), err_(err), pluginCalls_(pluginCalls) {}
+    // program names the host's program in diagnostics.
+    Console(std::ostream& out, std::ostream& err, std::string program, PluginCalls& pluginCalls)
+        : out_(out), err_(err), program_(std::move(program)), pluginCalls_(pluginCalls) {}
 
     // A new variable starts at its default; an existing one keeps its value.
     CVarRecord& registerVariable(CVarRegistration registration, PluginContext* owner = nullptr);
     CVarRecord* findVariable(std::string_view name);
     // Applies the bounds, stores the text, then runs every handler in order.
     void setVariable(CVarRecord& variable, std::string text);
-    // "hostsim: <name>: "<text>" is not <expected>; read as <readAs>" on the
+    // "<program>: <name>: "<text>" is not <expected>; read as <readAs>" on the
     // error stream, the first time since the variable was last set.
     void reportBadText(CVarRecord& variable, const char* expected, const std::string& readAs);
     void addHandler(CVarRecord& variable, PluginContext* owner,
@@ -105,6 +107,7 @@ class Console {
   private:
     std::ostream& out_;
     std::ostream& err_;
+    std::string program_;
     PluginCalls& pluginCalls_;
     std::map<std::string, CVarRecord, std::less<>> variables_;
     std::vector<CVarRecord*> order_;

@@ -37,12 +37,12 @@ HostOptions withStreams(HostOptions options) {
 
 Host::Host(HostOptions options)
     : options_(withStreams(std::move(options))),
-      console_(*options_.out, *options_.err, pluginCalls_),
+      console_(*options_.out, *options_.err, options_.program, pluginCalls_),
       events_(pluginCalls_) {
     console_.addHostCommand("cl_settings_refreshplugins",
                             [this](const std::vector<std::string>&) -> std::optional<std::string> {
                                 settingsPages_.refresh(options_.rootFolder / "plugins" / "settings",
-                                                       err());
+                                                       options_.program, err());
                                 return std::nullopt;
                             });
 }
@@ -56,7 +56,8 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
     LibraryHandle handle = openLibrary(library);
     if (handle == nullptr) {
         std::string why = lastLibraryError();
-        err() << "hostsim: cannot load plugin " << utf8Text(library) << ": " << why << "\n";
+        err() << options_.program << ": cannot load plugin " << utf8Text(library) << ": " << why
+              << "\n";
         loadFailed_ = true;
         return false;
     }
@@ -72,7 +73,8 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
         refusal = "its \"exports\" record names no getPlugin or deleteMe";
     }
     if (!refusal.empty()) {
-        err() << "hostsim: refusing plugin " << utf8Text(library) << ": " << refusal << "\n";
+        err() << options_.program << ": refusing plugin " << utf8Text(library) << ": " << refusal
+              << "\n";
         closeLibrary(handle);
         loadFailed_ = true;
         return false;
@@ -103,8 +105,8 @@ bool Host::loadPlugin(const std::filesystem::path& library) {
         return true;
     }
 
-    err() << "hostsim: plugin " << plugin.context.className << " failed to load: " << failure
-          << "\n";
+    err() << options_.program << ": plugin " << plugin.context.className
+          << " failed to load: " << failure << "\n";
     loadFailed_ = true;
     unload(plugin, false);
     plugins_.pop_back();
@@ -138,7 +140,7 @@ void Host::unload(LoadedPlugin& plugin, bool loaded) {
 
 void Host::callGameFunction(const std::string& functionName, std::uintptr_t caller, void* params) {
     if (events_.callFunction(functionName, caller, params) != 0) {
-        err() << "hostsim: " << functionName
+        err() << options_.program << ": " << functionName
               << " still has a hook of an unloaded plugin; it was not called\n";
     }
 }
@@ -163,7 +165,7 @@ void Host::replayKeptTexts(PluginContext& plugin) {
     // the handlers run.
     std::erase_if(kept_, [&](const KeptText& kept) {
         if (!kept.problem.empty()) {
-            err() << "hostsim: " << kept.origin << ": " << kept.problem << '\n';
+            err() << options_.program << ": " << kept.origin << ": " << kept.problem << '\n';
             return true;
         }
         CVarRecord* variable = console_.findVariable(kept.name);
@@ -176,7 +178,8 @@ void Host::replayKeptTexts(PluginContext& plugin) {
             return false;
         }
         // Reported once: the line is not replayed again in this run.
-        err() << "hostsim: " << kept.origin << ": not a saved setting: " << kept.name << '\n';
+        err() << options_.program << ": " << kept.origin << ": not a saved setting: " << kept.name
+              << '\n';
         return true;
     });
     for (const CVarRecord* variable : console_.variables()) {

@@ -1,6 +1,6 @@
 // The simulated host: console, game world, hooks and drawables, folders,
 // settings pages and the plugin loader. It knows no canvas and no sim_
-// command; hostsim adds those on top.
+// command; hostsim adds those on top, and brawlkeeper drives it without them.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +27,8 @@ struct HostOptions {
     // A sloppy host: a plugin's hooks and drawables stay in place at unload
     // (never called again: the host only reports reaching one).
     bool keepHooks = false;
+    // The program the host runs in, naming it at the start of every diagnostic.
+    std::string program = "hostsim";
 };
 
 // A text the host holds for a saved variable while no plugin has it, and

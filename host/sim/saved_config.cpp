@@ -120,8 +120,8 @@ SavedConfig readSavedConfig(Host& host) {
         std::string reason = std::filesystem::is_directory(status)       ? "it is a folder"
                              : !std::filesystem::is_regular_file(status) ? "it is not a file"
                                                                          : std::strerror(errno);
-        host.err() << "hostsim: cannot read " << utf8Text(config.path) << ": " << reason
-                   << "; it is neither replayed nor written\n";
+        host.err() << host.options().program << ": cannot read " << utf8Text(config.path) << ": "
+                   << reason << "; it is neither replayed nor written\n";
         config.readable = false;
         return config;
     }
@@ -158,7 +158,8 @@ bool writeSavedConfig(Host& host, const SavedConfig& before) {
         std::optional<std::string> now = host.savedText(name);
         if (!now || *now == afterLoad) continue;
         if (now->find_first_of("\r\n") != std::string::npos) {
-            host.err() << "hostsim: " << name << " is not saved: its value holds a line break\n";
+            host.err() << host.options().program << ": " << name
+                       << " is not saved: its value holds a line break\n";
             continue;
         }
         changed[name] = *now;
@@ -187,8 +188,8 @@ bool writeSavedConfig(Host& host, const SavedConfig& before) {
     }
 
     auto fail = [&](const std::string& reason) {
-        host.err() << "hostsim: cannot save settings: " << utf8Text(before.path) << ": " << reason
-                   << "\n";
+        host.err() << host.options().program << ": cannot save settings: " << utf8Text(before.path)
+                   << ": " << reason << "\n";
         return false;
     };
     std::filesystem::path path = linkTarget(before.path);

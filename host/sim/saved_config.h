@@ -30,7 +30,7 @@ SavedConfig readSavedConfig(Host& host);
 // beside it, so that an interrupted write leaves the old file whole. Call it
 // after unloading: a loaded plugin's texts are read from the console. False
 // when there was something to save and it could not be saved, which is
-// reported as "hostsim: cannot save settings: <file>: <reason>".
+// reported as "<program>: cannot save settings: <file>: <reason>".
 bool writeSavedConfig(Host& host, const SavedConfig& before);
 
 }  // namespace hostsim

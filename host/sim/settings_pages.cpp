@@ -131,11 +131,11 @@ std::optional<SettingsRow> parseRow(std::string_view line, std::string* what) {
     }
 }
 
-void readPage(const std::filesystem::path& file, std::ostream& err,
+void readPage(const std::filesystem::path& file, std::string_view program, std::ostream& err,
               std::vector<SettingsPage>& pages) {
     std::string content;
     if (auto reason = readWholeFile(file, &content)) {
-        err << "hostsim: cannot read " << utf8Text(file) << ": " << *reason << '\n';
+        err << program << ": cannot read " << utf8Text(file) << ": " << *reason << '\n';
         return;
     }
     std::istringstream in(content);
@@ -155,11 +155,11 @@ void readPage(const std::filesystem::path& file, std::ostream& err,
         if (auto row = parseRow(line, &what)) {
             page.rows.push_back(std::move(*row));
         } else {
-            err << "hostsim: " << utf8Text(file) << ':' << number << ": " << what << '\n';
+            err << program << ": " << utf8Text(file) << ':' << number << ": " << what << '\n';
         }
     }
     if (number == 0) {
-        err << "hostsim: " << utf8Text(file) << ":1: no title\n";
+        err << program << ": " << utf8Text(file) << ":1: no title\n";
         return;
     }
     pages.push_back(std::move(page));
@@ -213,7 +213,8 @@ void printRow(std::ostream& out, Console& console, const SettingsRow& row) {
 
 }  // namespace
 
-void SettingsPages::refresh(const std::filesystem::path& folder, std::ostream& err) {
+void SettingsPages::refresh(const std::filesystem::path& folder, std::string_view program,
+                            std::ostream& err) {
     pages_.clear();
     std::error_code error;
     std::vector<std::filesystem::path> files;
@@ -224,7 +225,7 @@ void SettingsPages::refresh(const std::filesystem::path& folder, std::ostream& e
     }
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
-    for (const auto& file : files) readPage(file, err, pages_);
+    for (const auto& file : files) readPage(file, program, err, pages_);
 }
 
 void SettingsPages::print(std::ostream& out, Console& console) const {

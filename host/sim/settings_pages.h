@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostsim {
@@ -24,8 +25,8 @@ struct SettingsPage {
 class SettingsPages {
   public:
     // Re-reads every .set file of the folder; malformed lines are reported
-    // on err with their file and line and skipped.
-    void refresh(const std::filesystem::path& folder, std::ostream& err);
+    // on err, after the program's name, with their file and line and skipped.
+    void refresh(const std::filesystem::path& folder, std::string_view program, std::ostream& err);
     // Each page as a person would read it, with the bound variables' values.
     void print(std::ostream& out, Console& console) const;
     const std::vector<SettingsPage>& pages() const { return pages_; }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host.h"
-#include "sim_commands.h"
+#include "host_lists.h"
 
 namespace bwktest {
 

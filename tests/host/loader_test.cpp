@@ -7,6 +7,7 @@
 #include "bakkesmod_plugin.h"
 #include "dynamic_library.h"
 #include "host_fixture.h"
+#include "host_lists.h"
 #include "test_platform.h"
 #include "utf8_path.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 using namespace bwktest;
 using hostsim::findSymbol;
-
-const char* const kStatTicker = "Function TAGame.GFxHUD_TA.HandleStatTickerMessage";
+using hostsim::kStatTicker;
 
 TEST(ExportsRecord, ReadsAsAHostReadsIt) {
     hostsim::LibraryHandle library = hostsim::openLibrary(pluginPath());

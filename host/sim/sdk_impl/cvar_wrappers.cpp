@@ -80,8 +80,8 @@ void CVarManagerWrapper::executeCommand(std::string command, bool log) {
     (void)log;
     hostsim::Host& host = *context_->host;
     if (auto error = host.console().execute(command)) {
-        host.err() << "hostsim: " << context_->className << " ran \"" << command << "\": " << *error
-                   << "\n";
+        host.err() << host.options().program << ": " << context_->className << " ran \"" << command
+                   << "\": " << *error << "\n";
     }
 }
 

@@ -17,7 +17,7 @@
 #include <iostream>
 
 #include "console_output.h"
-#include "script.h"
+#include "stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +27,10 @@ namespace {
 
 // Never destroyed: std::cout is flushed once more after every static object
 // has gone.
-void writeConsoleByHand() {
+void writeConsoleByHand(std::string_view program) {
     constexpr int kStandardOutput = 1;
-    static ConsoleOutput* output = new ConsoleOutput(kStandardOutput, std::cerr);
+    static ConsoleOutput* output =
+        new ConsoleOutput(kStandardOutput, std::cerr, std::string(program));
     std::cout.rdbuf(output);
 }
 
@@ -37,18 +38,18 @@ void writeConsoleByHand() {
 
 #ifdef _WIN32
 
-fs::path defaultPlugin(const char* argv0) {
+fs::path programFolder(const char* argv0) {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {
         DWORD length = GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
-        if (length == 0) return fs::path(argv0).parent_path() / "Brawlkeeper.dll";
+        if (length == 0) return fs::path(argv0).parent_path();
         if (length < self.size()) {
             self.resize(length);
             break;
         }
         self.resize(self.size() * 2);
     }
-    return fs::path(self).parent_path() / "Brawlkeeper.dll";
+    return fs::path(self).parent_path();
 }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
@@ -67,11 +68,11 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return args;
 }
 
-void prepareStandardStreams() {
+void prepareStandardStreams(std::string_view program) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
-    writeConsoleByHand();
+    writeConsoleByHand(program);
 }
 
 namespace {
@@ -104,25 +105,27 @@ bool standardInputIsTerminal() {
 
 #else
 
-fs::path defaultPlugin(const char* argv0) {
+fs::path programFolder(const char* argv0) {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error) self = argv0;
-    return self.parent_path() / "libBrawlkeeper.so";
+    return self.parent_path();
 }
 
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-void prepareStandardStreams() {
-    writeConsoleByHand();
+void prepareStandardStreams(std::string_view program) {
+    writeConsoleByHand(program);
 }
 
 // Without SA_RESTART, so that a wait for input ends when the signal comes. A
 // closed pipe (SIGPIPE) and a closed terminal (SIGHUP) end the run as the
 // stop signals do, instead of killing the process with the settings unsaved.
 void stopOnSignals() {
+    // Made before any handler can want it.
+    stopDescriptor();
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
@@ -140,5 +143,9 @@ bool standardInputIsTerminal() {
 }
 
 #endif
+
+fs::path defaultPlugin(const char* argv0) {
+    return programFolder(argv0) / kPluginFileName;
+}
 
 }  // namespace hostsim

@@ -1,19 +1,22 @@
-// hostsim's standard output, written by hand so that a failing write is seen:
-// one that finds the reader gone (`hostsim ... | head -1`) ends the run as a
-// broken pipe does, after the running line and with the settings saved; any
-// other failure (a full disk) is reported once on standard error. The run
-// goes on either way.
+// A host program's standard output, written by hand so that a failing write
+// is seen: one that finds the reader gone (`hostsim ... | head -1`) ends the
+// run as a broken pipe does, after the running line and with the settings
+// saved; any other failure (a full disk) is reported once on standard error,
+// after the program's name. The run goes on either way.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <utility>
 
 namespace hostsim {
 
 class ConsoleOutput : public std::streambuf {
   public:
-    ConsoleOutput(int descriptor, std::ostream& errors) : descriptor_(descriptor), errors_(errors) {
+    ConsoleOutput(int descriptor, std::ostream& errors, std::string program)
+        : descriptor_(descriptor), errors_(errors), program_(std::move(program)) {
         setp(buffer_, buffer_ + sizeof buffer_);
     }
     ~ConsoleOutput() override { sync(); }
@@ -28,6 +31,7 @@ class ConsoleOutput : public std::streambuf {
 
     int descriptor_;
     std::ostream& errors_;
+    std::string program_;
     bool readerGone_ = false;
     bool reported_ = false;
     char buffer_[8192];

@@ -1,7 +1,8 @@
-// One hostsim run a root: a second run on the same root would write back,
-// at its exit, the settings lines the first one changed. The lock is the
-// operating system's on an open file, so it goes with the process however
-// that ends; nothing stale is left to clear by hand.
+// One run a root, of hostsim or brawlkeeper alike: a second run on the same
+// root would write back, at its exit, the settings lines the first one
+// changed. Both programs lock the same file, so that either excludes the
+// other. The lock is the operating system's on an open file, so it goes with
+// the process however that ends; nothing stale is left to clear by hand.
 #pragma once
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "script.h"
+#include "stop_signals.h"
 
 namespace hostsim {
 
@@ -71,7 +71,8 @@ void ConsoleOutput::drain() {
         }
         if (!reported_) {
             reported_ = true;
-            errors_ << "hostsim: cannot write standard output: " << std::strerror(error) << '\n'
+            errors_ << program_ << ": cannot write standard output: " << std::strerror(error)
+                    << '\n'
                     << std::flush;
         }
         return;
