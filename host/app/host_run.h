@@ -62,6 +62,8 @@ class HostRun {
     HostRun& operator=(const HostRun&) = delete;
 
     Host& host() { return *host_; }
+    // True when the run started from saved settings: a file of them was read.
+    bool hasSavedSettings() const { return useConfig_ && config_.bytes.has_value(); }
 
     // The end of the run: unloads every plugin (the host keeps the saved
     // variables' texts), writes the saved settings, flushes the console, and

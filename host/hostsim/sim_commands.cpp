@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game_functions.h"
 #include "host.h"
 #include "host_lists.h"
 #ifdef BWK_PICTURES
@@ -116,7 +117,7 @@ Result clock(Host& host, const SimCommandOptions&, const SimCommand&, const Word
     auto seconds = parseWhole<std::int32_t>(w[1]);
     if (!seconds) return "sim_clock: not a 32-bit count of seconds: " + w[1];
     host.world().setSecondsRemaining(*seconds);
-    host.callGameFunction(kGameTimeUpdated, host.world().currentMatch());
+    runClockUpdate(host);
     return std::nullopt;
 }
 
@@ -130,15 +131,12 @@ Result stat(Host& host, const SimCommandOptions&, const SimCommand&, const Words
         team = parseTeamNumber(w[2]);
         if (!team) return "sim_stat: not a team: " + w[2];
     }
-    StatTickerMessage message;
-    GameWorld::fillStatTicker(message, w[1], team);
-    host.callGameFunction(kStatTicker, host.world().currentMatch(), &message.params);
+    runStatTicker(host, w[1], team, GameWorld::farSide(team));
     return std::nullopt;
 }
 
 Result matchStart(Host& host, const SimCommandOptions&, const SimCommand&, const Words&) {
-    host.callGameFunction(kWaitingForPlayers);
-    host.callGameFunction(kInitInputSystem);
+    runMatchStart(host);
     return std::nullopt;
 }
 

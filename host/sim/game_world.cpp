@@ -30,12 +30,17 @@ std::uintptr_t GameWorld::playerController() {
 
 void GameWorld::fillStatTicker(StatTickerMessage& message, std::string eventName,
                                std::optional<std::uint8_t> receiverTeam) {
+    fillStatTicker(message, std::move(eventName), receiverTeam, farSide(receiverTeam));
+}
+
+void GameWorld::fillStatTicker(StatTickerMessage& message, std::string eventName,
+                               std::optional<std::uint8_t> receiverTeam,
+                               std::optional<std::uint8_t> otherTeam) {
     message.receiver.teamNum = receiverTeam.value_or(0);
-    // The other PRI is the player on the far side of the event.
-    message.otherPri.teamNum = receiverTeam.value_or(0) == 0 ? 1 : 0;
+    message.otherPri.teamNum = otherTeam.value_or(0);
     message.statEvent.eventName = std::move(eventName);
     message.params.receiver = receiverTeam ? addressOf(&message.receiver) : 0;
-    message.params.otherPri = addressOf(&message.otherPri);
+    message.params.otherPri = otherTeam ? addressOf(&message.otherPri) : 0;
     message.params.statEvent = addressOf(&message.statEvent);
 }
 

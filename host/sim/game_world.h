@@ -38,8 +38,17 @@ class GameWorld {
 
     // Builds a message about a player of that team; nullopt receiver: a null one.
     // The message must outlive the game-function call that passes its block.
+    // The team across from a receiver's (blue's for a null receiver's).
+    static std::uint8_t farSide(std::optional<std::uint8_t> receiverTeam) {
+        return receiverTeam.value_or(0) == 0 ? 1 : 0;
+    }
+    // The other PRI is a player on the far side of the event.
     static void fillStatTicker(StatTickerMessage& message, std::string eventName,
                                std::optional<std::uint8_t> receiverTeam);
+    // The same with the other PRI on otherTeam; nullopt: a null one.
+    static void fillStatTicker(StatTickerMessage& message, std::string eventName,
+                               std::optional<std::uint8_t> receiverTeam,
+                               std::optional<std::uint8_t> otherTeam);
 
   private:
     MatchKind matchKind_ = MatchKind::None;
