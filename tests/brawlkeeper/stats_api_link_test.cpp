@@ -4,6 +4,7 @@
 // at once whatever the game does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <string>
@@ -77,6 +78,21 @@ std::vector<std::string> session() {
         bwktest::gameEnvelopeWithObject("ClockUpdatedSeconds",
                                         "{" + guid + R"(,"TimeSeconds":299})"),
     };
+}
+
+// Compared without printing kilobytes of envelopes on a failure.
+void expectSameMessages(const std::vector<std::string>& got, const std::vector<std::string>& sent) {
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_TRUE(got[i] == sent[i])
+            << "message " << i << ": " << got[i].size() << " bytes, not " << sent[i].size();
+    }
+}
+
+void expectSameBytes(const std::string& got, const std::string& sent) {
+    auto differ = std::mismatch(got.begin(), got.end(), sent.begin(), sent.end());
+    EXPECT_TRUE(got == sent) << got.size() << " bytes, not " << sent.size()
+                             << "; the first difference at " << (differ.first - got.begin());
 }
 
 std::string joined(const std::vector<std::string>& messages) {
@@ -153,7 +169,7 @@ TEST_F(StatsApiLinkTest, TcpBytesArriveWholeHoweverTheGameCutsThemAndTheGameHear
         ASSERT_TRUE(runUntil([&] { return recorder.bytes.size() >= all.size(); }));
         ASSERT_TRUE(game.waitServed());
         runFor(50ms);
-        EXPECT_EQ(recorder.bytes, all);
+        expectSameBytes(recorder.bytes, all);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{connectedLine(game), "connected"}));
         EXPECT_LT(timeToStop(), 500ms);
         ASSERT_TRUE(game.waitForClientClose());
@@ -181,7 +197,7 @@ TEST_F(StatsApiLinkTest, WebSocketMessagesArriveWholeAndTheGameHearsOnlyTheHands
         ASSERT_TRUE(runUntil([&] { return recorder.messages.size() >= messages.size(); }));
         ASSERT_TRUE(game.waitServed());
         runFor(50ms);
-        EXPECT_EQ(recorder.messages, messages);
+        expectSameMessages(recorder.messages, messages);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{connectedLine(game), "connected"}));
         EXPECT_LT(timeToStop(), 500ms);
         ASSERT_TRUE(game.waitForClientClose());
@@ -254,12 +270,12 @@ TEST_P(StatsApiLinkOverEitherTransport, TheConsoleShowsOneLineForEachChangeAsThe
                                         connectedLine(game), "connected", lostLine(game), "lost",
                                         connectedLine(game), "connected"}));
     if (GetParam() == GameTransport::WebSocket) {
-        EXPECT_EQ(recorder.messages, (std::vector<std::string>{messages[0], messages[2]}));
+        expectSameMessages(recorder.messages, {messages[0], messages[2]});
     } else {
-        EXPECT_EQ(recorder.bytes, messages[0] + messages[2]);
+        expectSameBytes(recorder.bytes, messages[0] + messages[2]);
     }
 
-    // Over connections that lasted seconds, the game heard nothing but handshakes.
+    // The game heard nothing but handshakes.
     EXPECT_LT(timeToStop(), 500ms);
     ASSERT_TRUE(game.waitForClientClose());
     auto sent = game.received();
@@ -311,15 +327,25 @@ TEST_F(StatsApiLinkTest, AGameThatDropsEveryConnectionIsTriedOnceASecondNotInALo
 }
 
 TEST_F(StatsApiLinkTest, StopEndsAtOnceWhateverTheGameDoes) {
-    {
-        SCOPED_TRACE("a game that takes the connection and never sends");
-        FakeGame game(GameTransport::Tcp);
+    for (GameTransport transport : {GameTransport::Tcp, GameTransport::WebSocket}) {
+        SCOPED_TRACE(transport == GameTransport::Tcp ? "a silent game over tcp"
+                                                     : "a silent game over ws");
+        recorder = Recorder();
+        FakeGame game(transport);
         connectTo(game.address());
         ASSERT_TRUE(runUntil([&] { return recorder.connects == 1; }));
-        runFor(200ms);
+        // Long enough for any keep-alive of ours to show.
+        runFor(1500ms);
         EXPECT_LT(timeToStop(), 500ms);
         EXPECT_TRUE(game.waitForClientClose(2s));
         EXPECT_EQ(recorder.events, (std::vector<std::string>{connectedLine(game), "connected"}));
+        auto sent = game.received();
+        ASSERT_EQ(sent.size(), 1u);
+        if (transport == GameTransport::WebSocket) {
+            expectOnlyAHandshake(sent[0], game);
+        } else {
+            EXPECT_EQ(sent[0], "");
+        }
     }
     {
         SCOPED_TRACE("a game that is not there");
