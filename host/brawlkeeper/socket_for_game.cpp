@@ -20,7 +20,8 @@ void openKeptFromChildren(boost::asio::ip::tcp::socket& socket,
 #ifdef _WIN32
     socket.open(protocol, failure);
     if (failure) return;
-    SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+    SOCKET handle = socket.native_handle();
+    SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
     int handle = ::socket(protocol.family(), SOCK_STREAM | SOCK_CLOEXEC, protocol.protocol());
     if (handle < 0) {

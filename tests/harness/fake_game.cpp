@@ -88,7 +88,7 @@ void appendFrame(std::string& wire, int opcode, bool final, std::string_view pay
 // The programs a test starts must not inherit the game's sockets: a copy of
 // the listener there would keep the port answering after goAway().
 #ifdef _WIN32
-void keepFromChildren(tcp::socket::native_handle_type handle) {
+void keepFromChildren(SOCKET handle) {
     SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 }
 #endif
