@@ -125,6 +125,14 @@ TEST(EnvelopeReader, ATruncatedEnvelopeLosesOnlyItself) {
             ASSERT_EQ(readInPieces({stream}), (Envelopes{next, next})) << "cut to " << length;
         }
     }
+    // Also when a read ends inside the next envelope's start.
+    for (std::size_t length = 1; length < kTrickyObject.size(); ++length) {
+        std::string stream = kTrickyObject.substr(0, length) + next;
+        for (std::size_t cut = length; cut < length + 12; ++cut) {
+            ASSERT_EQ(readInPieces({stream.substr(0, cut), stream.substr(cut)}), Envelopes{next})
+                << "cut to " << length << ", read to " << cut;
+        }
+    }
 }
 
 TEST(EnvelopeReader, AnEnvelopeOfExactlyTheLimitIsRead) {

@@ -304,12 +304,14 @@ TEST(StatsEvents, LongAndEscapedTextsReadWhole) {
     auto event = parsed(samples::statfeedEvent("", name, 1));
     ASSERT_TRUE(event);
     EXPECT_EQ(event->statName, name);
-    // Keys are compared as read, escapes and all.
-    auto escapedKeys = parsed(R"({"Ev\u0065nt":"StatfeedEvent","Data":)"
-                              R"("{\"Match\\u0047uid\":\"AB\",\"EventName\":\"Goal\"}"})");
+    // Keys are compared as read, escapes and all; of two same keys the last counts.
+    auto escapedKeys = parsed(
+        R"({"Ev\u0065nt":"StatfeedEvent","Data":"{\"Ev\\u0065ntName\":\"x\",)"
+        R"(\"Match\\u0047uid\":\"AB\",\"EventName\":\"Go\\u0061l\",\"EventName\":\"Goal\"}"})");
     ASSERT_TRUE(escapedKeys);
     EXPECT_EQ(escapedKeys->kind, StatsEventKind::StatfeedEvent);
     EXPECT_EQ(escapedKeys->matchGuid, "AB");
+    EXPECT_EQ(escapedKeys->statName, "Goal");
 }
 
 TEST(StatsEvents, OneParserReadsMessageAfterMessage) {
