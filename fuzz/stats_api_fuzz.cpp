@@ -47,8 +47,8 @@ struct Connection {
     stats_api::MatchTranslator translator{game};
 
     void envelope(std::string_view bytes) {
-        require(bytes.starts_with(R"({"Event":)") && bytes.ends_with('}'));
-        require(bytes.size() <= EnvelopeReader::kMaxEnvelopeBytes);
+        require(bytes.starts_with(R"({"Event":)") &&
+                bytes.size() <= EnvelopeReader::kMaxEnvelopeBytes);
         if (parser.parse(bytes, event)) {
             translator.handle(event);
         } else {
@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Read sizes from 1 byte up, changing with the input.
     std::uint32_t sizes = static_cast<std::uint32_t>(size) * 2654435761u + 1;
+    // An envelope cut out of a stream ends where its braces close.
     const EnvelopeReader::EnvelopeHandler onEnvelope = [&](std::string_view envelope) {
+        require(envelope.ends_with('}'));
         connection.envelope(envelope);
     };
     for (std::size_t at = 0; at < input.size();) {
