@@ -17,21 +17,27 @@ if(boost_version LESS 108100)
     "(scripts/setup.sh installs it)")
 endif()
 
+# Boost's headers alone, for code that needs nothing else of the feed's
+# libraries (the Stats API's reading in host/stats_api).
+add_library(bwk_boost_headers INTERFACE)
 add_library(bwk_feed_libraries INTERFACE)
-target_link_libraries(bwk_feed_libraries INTERFACE Threads::Threads)
+target_link_libraries(bwk_feed_libraries INTERFACE bwk_boost_headers Threads::Threads)
 target_compile_definitions(bwk_feed_libraries INTERFACE BOOST_ASIO_NO_DEPRECATED)
 if(WIN32)
+  set(boost_include ${CMAKE_BINARY_DIR}/boost-include)
+  file(MAKE_DIRECTORY ${boost_include})
+  file(CREATE_LINK ${BWK_BOOST_INCLUDE}/boost ${boost_include}/boost SYMBOLIC)
+  target_include_directories(bwk_boost_headers SYSTEM INTERFACE ${boost_include})
   set(feed_include ${CMAKE_BINARY_DIR}/feed-include)
   file(MAKE_DIRECTORY ${feed_include})
-  file(CREATE_LINK ${BWK_BOOST_INCLUDE}/boost ${feed_include}/boost SYMBOLIC)
   file(CREATE_LINK ${BWK_JSON_INCLUDE}/nlohmann ${feed_include}/nlohmann SYMBOLIC)
   target_include_directories(bwk_feed_libraries SYSTEM INTERFACE ${feed_include})
   # Windows 10's socket interface; Asio's sockets live in ws2_32 and mswsock.
   target_compile_definitions(bwk_feed_libraries INTERFACE _WIN32_WINNT=0x0A00)
   target_link_libraries(bwk_feed_libraries INTERFACE ws2_32 mswsock)
 else()
-  target_include_directories(bwk_feed_libraries SYSTEM INTERFACE
-    ${BWK_BOOST_INCLUDE} ${BWK_JSON_INCLUDE})
+  target_include_directories(bwk_boost_headers SYSTEM INTERFACE ${BWK_BOOST_INCLUDE})
+  target_include_directories(bwk_feed_libraries SYSTEM INTERFACE ${BWK_JSON_INCLUDE})
 endif()
 
 # bwk_embed_text(<file> <output .cpp> <function>): a source that defines

@@ -1,0 +1,127 @@
+// brawlkeeper: the plugin beside the game, driven by the game's Stats API
+// instead of the modding host's hooks, for online matches.
+//
+//   brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] [--root DIR]
+//               [--no-config] [--no-console] [--help] [--version]
+//
+// Standard input is the plugin's console, as in hostsim, but a line that
+// cannot run is reported and the run goes on. The run ends at the end of its
+// input (within two seconds, whatever the game does) or on a stop signal,
+// saving the settings either way. Exit status, the first that holds:
+//   2    the arguments or the root cannot be used
+//   141, 129, 130, 143   stopped by SIGPIPE, SIGHUP, SIGINT, SIGTERM
+//   1    the plugin failed to load, or the settings could not be saved
+//   0    otherwise
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "brawlkeeper_arguments.h"
+#include "console_reader.h"
+#include "console_runner.h"
+#include "default_root.h"
+#include "feed_port_hint.h"
+#include "game_connection.h"
+#include "host_run.h"
+#include "platform.h"
+#include "stop_signals.h"
+#include "utf8_path.h"
+
+namespace {
+
+using namespace hostsim;
+using namespace brawlkeeper_app;
+namespace asio = boost::asio;
+
+// How often the run looks whether a stop signal came: a signal handler may
+// only set a flag.
+constexpr std::chrono::milliseconds kStopLook{100};
+
+// With no saved settings yet, the board counts and the live page is up, on
+// the port the README names.
+void startLikeAFirstRun(Host& host) {
+    host.keepTexts({{"bwk_enable", "1", "brawlkeeper's first run", ""},
+                    {"bwk_feed_port", "8950", "brawlkeeper's first run", ""}});
+}
+
+void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
+    std::ostream& out = host.out();
+    out << "brawlkeeper: reading the game's Stats API at " << arguments.statsApi.text() << "\n";
+    out << "brawlkeeper: stream files and history.csv in "
+        << utf8Text(host.options().dataFolder / "Brawlkeeper") << "\n";
+    std::string port = host.savedText("bwk_feed_port").value_or("0");
+    if (port == "0") {
+        out << "brawlkeeper: the live page is off (bwk_feed_port 8950 serves it)\n";
+    } else {
+        out << "brawlkeeper: live page at http://127.0.0.1:" << port << "/\n";
+    }
+    out.flush();
+}
+
+// Runs the game's connection and the console on this thread, the one that
+// makes every plugin call, until the input ends or a stop signal comes.
+void serve(Host& host, const BrawlkeeperArguments& arguments) {
+    asio::io_context io;
+    GameConnection game(io, arguments.statsApi, host);
+    asio::steady_timer stopLook(io);
+    auto stop = [&] {
+        game.stop();
+        stopLook.cancel();
+    };
+    std::function<void()> lookForStop = [&] {
+        if (stopSignal() != 0) return stop();
+        stopLook.expires_after(kStopLook);
+        stopLook.async_wait([&](boost::system::error_code error) {
+            if (!error) lookForStop();
+        });
+    };
+    std::optional<ConsoleReader> console;
+    if (arguments.console) {
+        console.emplace(standardInputDescriptor(),
+                        ConsoleReader::Handlers{[&](ConsoleLine line) {
+                                                    asio::post(io, [&host, line] {
+                                                        runConsoleLine(host, "-", line);
+                                                    });
+                                                },
+                                                [&] { asio::post(io, stop); }});
+    }
+    game.start();
+    lookForStop();
+    io.run();
+    if (console) console->stop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareStandardStreams("brawlkeeper");
+    stopOnSignals();
+    BrawlkeeperArguments arguments;
+    if (auto status = readBrawlkeeperArguments(utf8Arguments(argc, argv), &arguments)) {
+        return *status;
+    }
+    if (arguments.common.root.empty()) {
+        std::string problem;
+        auto root = defaultRoot(problem);
+        if (!root) return refuseArguments("brawlkeeper", problem, kUsage);
+        arguments.common.root = *root;
+    }
+
+    FeedPortHint console(std::cout);
+    std::ostream out(&console);
+    auto run = HostRun::open({"brawlkeeper", arguments.common.root, std::nullopt, &out, &std::cerr},
+                             arguments.common.useConfig);
+    if (!run) return kUnusableStatus;
+    Host& host = run->host();
+    if (!run->hasSavedSettings()) startLikeAFirstRun(host);
+    // Beside the game there is no local player's controller: every stat
+    // message counts, with no spectator's alternation.
+    host.world().setLocalPlayerTeam(std::nullopt);
+    if (!host.loadPlugin(pluginToLoad(arguments.common.plugin, argv[0]))) return run->finish(false);
+    sayWhereItWorks(host, arguments);
+    serve(host, arguments);
+    return run->finish(false);
+}

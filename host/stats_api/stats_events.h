@@ -1,0 +1,67 @@
+// The game's Stats API messages as the translation needs them: an envelope,
+// {"Event":"<name>","Data":<payload>} with Data a JSON text in a string or an
+// object, read into the few fields that matter and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stats_api {
+
+// The events the translation acts on; every other name is Other.
+enum class StatsEventKind : std::uint8_t {
+    Other,
+    StatfeedEvent,
+    ClockUpdatedSeconds,
+    UpdateState,
+    MatchCreated,
+    MatchDestroyed,
+    GoalReplayStart,
+    GoalReplayEnd,
+    ReplayCreated,
+    CountdownBegin,
+    RoundStarted,
+};
+
+// One message's fields. The game leaves out fields that are zero, false or
+// empty, so a missing field reads as its type's zero.
+struct StatsEvent {
+    StatsEventKind kind = StatsEventKind::Other;
+    std::string matchGuid;
+    // StatfeedEvent: EventName, and the teams of MainTarget and
+    // SecondaryTarget, none when that player is not in the message.
+    std::string statName;
+    std::optional<std::uint8_t> receiverTeam;
+    std::optional<std::uint8_t> otherTeam;
+    // ClockUpdatedSeconds: TimeSeconds and bOvertime; UpdateState: the same
+    // under Game, and Game.bReplay.
+    std::int32_t timeSeconds = 0;
+    bool overtime = false;
+    bool replay = false;
+};
+
+// Reads envelopes one at a time; one parser serves a whole connection, so
+// that its buffers are made once.
+class StatsEventParser {
+  public:
+    StatsEventParser();
+    ~StatsEventParser();
+    StatsEventParser(const StatsEventParser&) = delete;
+    StatsEventParser& operator=(const StatsEventParser&) = delete;
+
+    // Reads ENVELOPE into EVENT. False when the message is to be skipped:
+    // not JSON, not an envelope, or a field it uses of the wrong type; then
+    // reason() says why, in a few words, and EVENT is as it was.
+    bool parse(std::string_view envelope, StatsEvent& event);
+    const std::string& reason() const { return reason_; }
+
+  private:
+    struct Parsers;
+    std::unique_ptr<Parsers> parsers_;
+    std::string reason_;
+};
+
+}  // namespace stats_api

@@ -1,0 +1,335 @@
+// One envelope read into the fields the translation uses, and the messages
+// that are skipped instead.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "stats_api_samples.h"
+#include "stats_events.h"
+
+namespace {
+
+namespace samples = bwktest::stats_api_samples;
+using stats_api::StatsEvent;
+using stats_api::StatsEventKind;
+using stats_api::StatsEventParser;
+using Team = std::optional<std::uint8_t>;
+
+std::optional<StatsEvent> parsed(std::string_view envelope, std::string* reason = nullptr) {
+    StatsEventParser parser;
+    StatsEvent event;
+    bool read = parser.parse(envelope, event);
+    if (reason) *reason = parser.reason();
+    if (!read) return std::nullopt;
+    return event;
+}
+
+std::string reasonSkipping(std::string_view envelope) {
+    std::string reason;
+    EXPECT_FALSE(parsed(envelope, &reason).has_value()) << envelope;
+    return reason;
+}
+
+std::string statfeedWithData(std::string_view fields) {
+    return samples::envelope("StatfeedEvent",
+                             "{\"EventName\":\"Demolish\"" + std::string(fields) + "}");
+}
+
+TEST(StatsEvents, ReadsTheRecordedShapes) {
+    const std::string guid = samples::matchGuid(7);
+    auto demolition = parsed(samples::statfeedEvent(guid, "Demolish", 1, 0));
+    ASSERT_TRUE(demolition);
+    EXPECT_EQ(demolition->kind, StatsEventKind::StatfeedEvent);
+    EXPECT_EQ(demolition->matchGuid, guid);
+    EXPECT_EQ(demolition->statName, "Demolish");
+    EXPECT_EQ(demolition->receiverTeam, Team(1));
+    EXPECT_EQ(demolition->otherTeam, Team(0));
+
+    const std::string update = samples::updateState4v4(guid, 123, false, true);
+    EXPECT_GE(update.size(), 8000u);
+    EXPECT_LE(update.size(), 12000u);
+    auto state = parsed(update);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->kind, StatsEventKind::UpdateState);
+    EXPECT_EQ(state->matchGuid, guid);
+    EXPECT_EQ(state->timeSeconds, 123);
+    EXPECT_FALSE(state->overtime);
+    EXPECT_TRUE(state->replay);
+    EXPECT_EQ(state->receiverTeam, std::nullopt);
+
+    auto overtime = parsed(samples::updateState4v4(guid, 40, true));
+    ASSERT_TRUE(overtime);
+    EXPECT_TRUE(overtime->overtime);
+    EXPECT_FALSE(overtime->replay);
+
+    auto clock = parsed(samples::clockUpdatedSeconds("", 0, true));
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->kind, StatsEventKind::ClockUpdatedSeconds);
+    EXPECT_EQ(clock->matchGuid, "");
+    EXPECT_EQ(clock->timeSeconds, 0);
+    EXPECT_TRUE(clock->overtime);
+}
+
+TEST(StatsEvents, EventNamesAreExactAndOthersCarryOnlyTheirGuid) {
+    struct Case {
+        const char* name;
+        StatsEventKind kind;
+    } cases[] = {
+        {"MatchCreated", StatsEventKind::MatchCreated},
+        {"MatchDestroyed", StatsEventKind::MatchDestroyed},
+        {"GoalReplayStart", StatsEventKind::GoalReplayStart},
+        {"GoalReplayEnd", StatsEventKind::GoalReplayEnd},
+        {"ReplayCreated", StatsEventKind::ReplayCreated},
+        {"CountdownBegin", StatsEventKind::CountdownBegin},
+        {"RoundStarted", StatsEventKind::RoundStarted},
+        {"GoalReplayWillEnd", StatsEventKind::Other},
+        {"matchcreated", StatsEventKind::Other},
+        {"BallHit", StatsEventKind::Other},
+    };
+    for (const auto& c : cases) {
+        // Fields of other events' names are nothing to these.
+        auto event = parsed(samples::envelope(
+            c.name,
+            R"({"MatchGuid":"AB","EventName":7,"TimeSeconds":"x","Game":[],"bOvertime":1})"));
+        ASSERT_TRUE(event) << c.name;
+        EXPECT_EQ(event->kind, c.kind) << c.name;
+        EXPECT_EQ(event->matchGuid, "AB") << c.name;
+        EXPECT_EQ(event->timeSeconds, 0) << c.name;
+    }
+}
+
+TEST(StatsEvents, DataAsAnObjectInAnyOrder) {
+    auto event = parsed(
+        R"({"Data":{"MainTarget":{"TeamNum":1},"EventName":"Goal","MatchGuid":"C0"},"Event":"StatfeedEvent"})");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->kind, StatsEventKind::StatfeedEvent);
+    EXPECT_EQ(event->statName, "Goal");
+    EXPECT_EQ(event->receiverTeam, Team(1));
+    EXPECT_EQ(event->matchGuid, "C0");
+    // No Data at all is an empty one.
+    auto bare = parsed(R"({"Event":"MatchDestroyed"})");
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->kind, StatsEventKind::MatchDestroyed);
+}
+
+TEST(StatsEvents, TeamNumbersAreWholeNumbersUpTo255) {
+    struct Case {
+        const char* value;
+        Team team;  // none: the message is skipped
+    } cases[] = {
+        {"0", 0},
+        {"1", 1},
+        {"255", 255},
+        {"1.0", 1},
+        {"1e0", 1},
+        {"-0", 0},
+        {"null", 0},
+        {"1.5", {}},
+        {"\"1\"", {}},
+        {"-1", {}},
+        {"256", {}},
+        {"1099511627776", {}},
+        {"1e400", {}},
+        {"true", {}},
+        {"18446744073709551616", {}},
+        {"[1]", {}},
+        {"{\"TeamNum\":1}", {}},
+    };
+    for (const auto& c : cases) {
+        for (const char* target : {"MainTarget", "SecondaryTarget"}) {
+            std::string envelope =
+                statfeedWithData(std::string(",\"") + target + "\":{\"TeamNum\":" + c.value + "}");
+            std::string reason;
+            auto event = parsed(envelope, &reason);
+            if (!c.team) {
+                EXPECT_FALSE(event) << target << " " << c.value;
+                EXPECT_EQ(reason, std::string(target) + ".TeamNum is not a team number") << c.value;
+                continue;
+            }
+            ASSERT_TRUE(event) << target << " " << c.value << ": " << reason;
+            EXPECT_EQ(std::string(target) == "MainTarget" ? event->receiverTeam : event->otherTeam,
+                      c.team)
+                << target << " " << c.value;
+        }
+    }
+}
+
+TEST(StatsEvents, MissingTargetsAndNamesReadAsNone) {
+    struct Case {
+        const char* fields;
+        const char* name;
+        Team receiver;
+        Team other;
+    } cases[] = {
+        {R"({"EventName":"Goal"})", "Goal", {}, {}},
+        {R"({"EventName":"Goal","MainTarget":{}})", "Goal", 0, {}},
+        {R"({"EventName":"Goal","MainTarget":null,"SecondaryTarget":{"Name":"x"}})", "Goal", {}, 0},
+        {R"({"MainTarget":{"TeamNum":1}})", "", 1, {}},
+        {R"({"EventName":null,"MainTarget":{"TeamNum":1}})", "", 1, {}},
+    };
+    for (const auto& c : cases) {
+        auto event = parsed(samples::envelope("StatfeedEvent", c.fields));
+        ASSERT_TRUE(event) << c.fields;
+        EXPECT_EQ(event->statName, c.name) << c.fields;
+        EXPECT_EQ(event->receiverTeam, c.receiver) << c.fields;
+        EXPECT_EQ(event->otherTeam, c.other) << c.fields;
+    }
+}
+
+// TeamNum, TimeSeconds and bReplay appear all over an UpdateState; only
+// Game's count, and only MainTarget's and SecondaryTarget's own TeamNum.
+TEST(StatsEvents, OnlyTheFieldsPathsCount) {
+    auto state = parsed(samples::envelope("UpdateState", R"({
+        "TimeSeconds":99,"bOvertime":true,"bReplay":true,
+        "Players":[{"TeamNum":1,"TimeSeconds":9,"bReplay":true,"Game":{"TimeSeconds":8}},
+                   {"TimeSeconds":"not a number","bReplay":"no"}],
+        "Game":{"Teams":[{"TeamNum":1,"TimeSeconds":5,"bReplay":true}],
+                "Ball":{"TeamNum":1,"TimeSeconds":3,"bReplay":true},
+                "Target":{"TeamNum":1},"TimeSeconds":42,
+                "Frame":{"Game":{"TimeSeconds":1}}}})"));
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->timeSeconds, 42);
+    EXPECT_FALSE(state->overtime);
+    EXPECT_FALSE(state->replay);
+
+    auto clock = parsed(samples::envelope(
+        "ClockUpdatedSeconds", R"({"Game":{"TimeSeconds":5,"bOvertime":true},"TimeSeconds":77})"));
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->timeSeconds, 77);
+    EXPECT_FALSE(clock->overtime);
+
+    auto stat = parsed(
+        statfeedWithData(R"(,"TeamNum":1,"Players":[{"MainTarget":{"TeamNum":"x"}}],)"
+                         R"("MainTarget":{"Attacker":{"TeamNum":1},"TeamNum":0,"Shortcut":4},)"
+                         R"("SecondaryTarget":{"Player":{"TeamNum":0},"TeamNum":1})"));
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->receiverTeam, Team(0));
+    EXPECT_EQ(stat->otherTeam, Team(1));
+}
+
+TEST(StatsEvents, SecondsAreWholeAndHeldTo32Bits) {
+    struct Case {
+        const char* value;
+        std::optional<std::int32_t> seconds;
+    } cases[] = {
+        {"300", 300},
+        {"-4", -4},
+        {"300.0", 300},
+        {"2147483648", INT_MAX},
+        {"1099511627776", INT_MAX},
+        {"-1099511627776", INT_MIN},
+        {"18446744073709551615", INT_MAX},
+        {"1e400", INT_MAX},
+        {"-1e400", INT_MIN},
+        {"12.5", {}},
+        {"\"12\"", {}},
+        {"false", {}},
+    };
+    for (const auto& c : cases) {
+        for (bool update : {false, true}) {
+            std::string data = std::string("{\"TimeSeconds\":") + c.value + "}";
+            std::string envelope = update
+                                       ? samples::envelope("UpdateState", "{\"Game\":" + data + "}")
+                                       : samples::envelope("ClockUpdatedSeconds", data);
+            std::string reason;
+            auto event = parsed(envelope, &reason);
+            if (!c.seconds) {
+                EXPECT_FALSE(event) << envelope;
+                EXPECT_EQ(reason, update ? "Game.TimeSeconds is not a whole number"
+                                         : "TimeSeconds is not a whole number");
+                continue;
+            }
+            ASSERT_TRUE(event) << envelope << ": " << reason;
+            EXPECT_EQ(event->timeSeconds, *c.seconds) << envelope;
+        }
+    }
+}
+
+TEST(StatsEvents, MalformedMessagesAreSkippedWithAReason) {
+    struct Case {
+        std::string envelope;
+        const char* reason;
+    } cases[] = {
+        {R"({"Event":"StatfeedEvent","Data":5})", "Data is neither a string nor an object"},
+        {R"({"Event":"StatfeedEvent","Data":[{}]})", "Data is neither a string nor an object"},
+        {R"({"Event":"StatfeedEvent","Data":null})", "Data is neither a string nor an object"},
+        {R"({"Event":"StatfeedEvent","Data":true})", "Data is neither a string nor an object"},
+        {R"({"Event":"StatfeedEvent","Data":"not json"})", "Data is not JSON (syntax error)"},
+        {R"({"Event":"StatfeedEvent","Data":""})", "Data is not JSON (incomplete JSON)"},
+        {R"({"Event":"StatfeedEvent","Data":"{\"EventName\":\"Goal\""})",
+         "Data is not JSON (incomplete JSON)"},
+        {R"({"Event":"StatfeedEvent","Data":"{} {}"})", "Data is not JSON (more after its end)"},
+        {R"({"Event":"StatfeedEvent","Data":"[1]"})", "Data is not an object"},
+        {R"({"Event":"StatfeedEvent","Data":"\"{}\""})", "Data is not an object"},
+        {"{\"Event\":\"StatfeedEvent\",\"Data\":\"{\\\"EventName\\\":\\\"Go\xff\\\"}\"}",
+         "not JSON (syntax error)"},
+        {"{\"Event\":\"StatfeedEvent\",\"Data\":{\"EventName\":\"\xc3\x28\"}}",
+         "not JSON (syntax error)"},
+        {R"({"Event":"StatfeedEvent","Data":"{\"EventName\":\"\\ud800\"}"})",
+         "Data is not JSON (syntax error)"},
+        {R"({"Event":"StatfeedEvent","Data":{}} )"
+         "x",
+         "not JSON (more after its end)"},
+        {R"({"Event":"StatfeedEvent","Data":{})", "not JSON (incomplete JSON)"},
+        {R"(["Event","Data"])", "not an envelope"},
+        {R"({"Data":{}})", "no Event"},
+        {R"({"Event":5,"Data":{}})", "Event is not a string"},
+        {R"({"Event":null,"Data":{}})", "Event is not a string"},
+        {R"({"Event":"BallHit","Data":{"MatchGuid":5}})", "MatchGuid is not a string"},
+        {R"({"Event":"StatfeedEvent","Data":{"EventName":["Goal"]}})", "EventName is not a string"},
+        {R"({"Event":"StatfeedEvent","Data":{"MainTarget":"Kestrel"}})",
+         "MainTarget is not an object"},
+        {R"({"Event":"StatfeedEvent","Data":{"SecondaryTarget":1}})",
+         "SecondaryTarget is not an object"},
+        {R"({"Event":"ClockUpdatedSeconds","Data":{"bOvertime":1}})", "bOvertime is not a boolean"},
+        {R"({"Event":"UpdateState","Data":{"Game":"live"}})", "Game is not an object"},
+        {R"({"Event":"UpdateState","Data":{"Game":{"bReplay":"yes"}}})",
+         "Game.bReplay is not a boolean"},
+        {R"({"Event":"UpdateState","Data":{"Game":{"bOvertime":{}}}})",
+         "Game.bOvertime is not a boolean"},
+        {std::string(40, '[') + std::string(40, ']'), "not JSON (too deep)"},
+        {samples::envelope("UpdateState",
+                           "{\"Players\":" + std::string(40, '[') + std::string(40, ']') + "}"),
+         "Data is not JSON (too deep)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reasonSkipping(c.envelope), c.reason) << c.envelope;
+    }
+}
+
+TEST(StatsEvents, LongAndEscapedTextsReadWhole) {
+    std::string name;
+    for (int i = 0; i < 3000; ++i) name += "a\"\\{é";
+    auto event = parsed(samples::statfeedEvent("", name, 1));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->statName, name);
+    // Keys are compared as read, escapes and all; of two same keys the last counts.
+    auto escapedKeys = parsed(
+        R"({"Ev\u0065nt":"StatfeedEvent","Data":"{\"Ev\\u0065ntName\":\"x\",)"
+        R"(\"Match\\u0047uid\":\"AB\",\"EventName\":\"Go\\u0061l\",\"EventName\":\"Goal\"}"})");
+    ASSERT_TRUE(escapedKeys);
+    EXPECT_EQ(escapedKeys->kind, StatsEventKind::StatfeedEvent);
+    EXPECT_EQ(escapedKeys->matchGuid, "AB");
+    EXPECT_EQ(escapedKeys->statName, "Goal");
+}
+
+TEST(StatsEvents, OneParserReadsMessageAfterMessage) {
+    StatsEventParser parser;
+    StatsEvent event;
+    ASSERT_TRUE(parser.parse(samples::statfeedEvent("AA", "Goal", 1, 0), event));
+    EXPECT_FALSE(parser.parse(R"({"Event":"StatfeedEvent","Data":"{"})", event));
+    EXPECT_EQ(event.statName, "Goal");
+    ASSERT_TRUE(parser.parse(samples::clockUpdatedSeconds("", 30), event));
+    EXPECT_EQ(event.kind, StatsEventKind::ClockUpdatedSeconds);
+    EXPECT_EQ(event.matchGuid, "");
+    EXPECT_EQ(event.statName, "");
+    EXPECT_EQ(event.receiverTeam, std::nullopt);
+    EXPECT_EQ(event.timeSeconds, 30);
+    ASSERT_TRUE(parser.parse(samples::statfeedEvent("BB", "Shot", std::nullopt), event));
+    EXPECT_EQ(event.receiverTeam, std::nullopt);
+    EXPECT_EQ(event.otherTeam, std::nullopt);
+    EXPECT_EQ(event.timeSeconds, 0);
+}
+
+}  // namespace
