@@ -189,8 +189,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                          });
     }
 
-    // Makes room for a new connection: this one has sent no request since
-    // it began waiting.
+    // Makes room for a new connection: this one has sent no whole request
+    // since it began waiting, so nothing it asked for is lost.
     void giveWay() {
         stopWaiting();
         slot_.release();
