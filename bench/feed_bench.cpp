@@ -1,19 +1,28 @@
 // What the live feed costs the game and how soon a change reaches a client.
 //
 //   stat_event_feed_on   one counted stat event with the feed listening and
-//                        no client, beside the same event with the feed off
-//                        (ratio_to_feed_off)
-//   feed_publish         what publishing one change adds to the game thread:
-//                        a setting flipped with the feed on, less the same
-//                        with it off (publish_ns, the difference of medians)
+//                        one client connected, beside the same event with
+//                        the feed off (ratio_to_feed_off)
+//   feed_publish         what publishing one change adds to the game thread,
+//                        the wake of the feed's thread included: a setting
+//                        flipped with the feed on and one client, less the
+//                        same with it off (publish_ns, the difference of
+//                        medians)
 //   feed_latency         10,000 stat events paced one a millisecond, each
 //                        timed from the game thread's call to the moment a
 //                        local WebSocket client has the state it made
 //                        (p50_us, p90_us, p99_us, max_us)
+//   feed_idle            the process's processor time while three WebSocket
+//                        clients are connected and nothing changes, for ten
+//                        seconds (half a second in a brief pass), as a share
+//                        of one core (cpu_percent)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,9 +45,31 @@ double nanoseconds(Clock::duration d) {
     return std::chrono::duration<double, std::nano>(d).count();
 }
 
-// Times batches of op with the feed on and with it off, in turns. The
-// listener is opened or closed between batches, outside the timed part, and
-// each side warms up before it is timed.
+// A page on the feed, read on a thread of its own as fast as states come,
+// as a browser source reads them.
+class ReadingClient {
+  public:
+    explicit ReadingClient(std::uint16_t port) : socket_(port) {
+        if (!socket_.next()) throw std::logic_error("the feed sent no state on connect");
+        reader_ = std::thread([this] {
+            while (!stop_) socket_.next(std::chrono::milliseconds(50));
+        });
+    }
+    ~ReadingClient() {
+        stop_ = true;
+        reader_.join();
+    }
+
+  private:
+    bwktest::FeedSocket socket_;
+    std::atomic<bool> stop_{false};
+    std::thread reader_;
+};
+
+// Times batches of op with the feed on and one client reading it, and with
+// the feed off, in turns. The listener is opened or closed and the client
+// connected between batches, outside the timed part, and each side warms up
+// before it is timed.
 template <typename Op>
 void timeOnBesideOff(benchmark::State& state, BenchHost& bench, int batch, Op&& op,
                      const char* ratioName, const char* differenceName) {
@@ -47,6 +78,8 @@ void timeOnBesideOff(benchmark::State& state, BenchHost& bench, int batch, Op&& 
     for (auto _ : state) {
         for (bool feedOn : {true, false}) {
             bench.run(portLine(feedOn ? port : 0));
+            std::optional<ReadingClient> client;
+            if (feedOn) client.emplace(port);
             for (int i = 0; i < batch / 10; ++i) op();
             auto start = Clock::now();
             for (int i = 0; i < batch; ++i) op();
@@ -139,6 +172,43 @@ void feedLatency(benchmark::State& state) {
     bench.run(portLine(0));
 }
 
+double seconds(const timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return seconds(now);
+}
+
+void feedIdle(benchmark::State& state) {
+    // A brief pass (bench/ci.sh) only keeps the benchmark working.
+    const auto window = minTime() < 0.1 ? std::chrono::milliseconds(500) : std::chrono::seconds(10);
+    BenchHost bench;
+    const std::uint16_t port = bwktest::freePort();
+    bench.run(portLine(port));
+    for (auto _ : state) {
+        // Connected, and read no more: a reader would wake on its own times.
+        std::vector<std::unique_ptr<bwktest::FeedSocket>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<bwktest::FeedSocket>(port));
+            if (!clients.back()->next())
+                throw std::logic_error("the feed sent no state on connect");
+        }
+        // Settled: the connections' work is done before the window opens.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double cpuBefore = processCpuSeconds();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(window);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = processCpuSeconds() - cpuBefore;
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100 * cpu / wall;
+    }
+    bench.run(portLine(0));
+}
+
 }  // namespace
 
 void registerFeedBenchmarks() {
@@ -154,6 +224,11 @@ void registerFeedBenchmarks() {
         ->Iterations(40);
     // One run is ten seconds of paced events; it is not repeated for time.
     benchmark::RegisterBenchmark("feed_latency", feedLatency)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    // One run is ten seconds of nothing happening.
+    benchmark::RegisterBenchmark("feed_idle", feedIdle)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

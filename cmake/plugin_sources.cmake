@@ -13,6 +13,12 @@ set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
 # feed's fuzzer builds them too.
 set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp)
 set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
+# Listed apart: the feed's listener and its delivery of states, which the
+# test build compiles again with a failure open to a test on the feed's
+# thread (feed/feed_faults.h); and the control of that failure, built into
+# the test build only.
+set(BWK_PLUGIN_FEED_SERVER feed/feed_server.cpp)
+set(BWK_PLUGIN_FEED_FAULTS feed/feed_faults.cpp)
 set(BWK_PLUGIN_SOURCES
   plugin/entry_points.cpp
   plugin/load_sequence.cpp
@@ -33,7 +39,6 @@ set(BWK_PLUGIN_SOURCES
   settings/settings_file.cpp
   settings/night_commands.cpp
   feed/board_state.cpp
-  feed/feed_server.cpp
   feed/feed_connections.cpp
   feed/live_feed.cpp
 )

@@ -2,12 +2,14 @@
 // request time, and answers it (feed/feed_requests.h). A handshake for /feed
 // turns it into a feed client, which is sent the state at once and then
 // every newer one. A connection that ends after an answer drains what the
-// client still sends before it closes.
+// client still sends before it closes. The limits on connections are told
+// in feed_connections.h.
 #include "feed/feed_connections.h"
 
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <list>
 #include <optional>
 
 #include "feed/feed_requests.h"
@@ -23,6 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// Connections open at once, and of them the feed clients a page of another
+// site may hold.
+constexpr std::size_t kMaxConnections = 64;
+constexpr std::size_t kForeignClients = 8;
 // A connection that has not sent a whole request by then is closed.
 constexpr std::chrono::seconds kRequestTime{10};
 // How long an answer may take to leave, for a client that reads slowly.
@@ -42,10 +48,10 @@ class ConnectionSlot {
     explicit ConnectionSlot(Impl& server) : server_(&server) { ++server.connections; }
     ConnectionSlot(ConnectionSlot&& other) noexcept : server_(std::exchange(other.server_, {})) {}
     ConnectionSlot& operator=(ConnectionSlot&&) = delete;
-    ~ConnectionSlot() {
-        if (server_ != nullptr) --server_->connections;
+    ~ConnectionSlot() { release(); }
+    void release() {
+        if (server_ != nullptr) --std::exchange(server_, nullptr)->connections;
     }
-    Impl& server() const { return *server_; }
 
   private:
     Impl* server_;
@@ -88,8 +94,15 @@ class Farewell : public std::enable_shared_from_this<Farewell> {
 
 class FeedClient : public std::enable_shared_from_this<FeedClient> {
   public:
-    FeedClient(beast::tcp_stream stream, ConnectionSlot slot)
-        : socket_(std::move(stream)), slot_(std::move(slot)) {}
+    FeedClient(Impl& server, beast::tcp_stream stream, ConnectionSlot slot, bool foreign)
+        : server_(server), socket_(std::move(stream)), slot_(std::move(slot)), foreign_(foreign) {
+        if (foreign_) ++server_.foreignClients;
+    }
+    ~FeedClient() {
+        if (foreign_) --server_.foreignClients;
+    }
+    FeedClient(const FeedClient&) = delete;
+    FeedClient& operator=(const FeedClient&) = delete;
 
     void open(const Request& request) {
         // The WebSocket keeps its own times from here on: the handshake's,
@@ -125,13 +138,14 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
                             });
     }
 
+    // Its pending work ends with an error, and the client with it.
+    void close() { beast::get_lowest_layer(socket_).close(); }
+
   private:
     void start() {
-        Impl& server = slot_.server();
-        // The delivery tick forgets the clients that have gone.
-        server.clients.push_back(weak_from_this());
-        server.startTicking();
-        send(server.currentState());
+        // The delivery forgets the clients that have gone.
+        server_.clients.push_back(weak_from_this());
+        send(server_.currentState());
         readNext();
     }
 
@@ -146,22 +160,26 @@ class FeedClient : public std::enable_shared_from_this<FeedClient> {
                            });
     }
 
+    Impl& server_;
     websocket::stream<beast::tcp_stream> socket_;
     ConnectionSlot slot_;
+    const bool foreign_;
     beast::flat_buffer incoming_;
     Json writing_;
     Clock::time_point writeStarted_;
     Json next_;
 };
 
-namespace {
-
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   public:
-    HttpConnection(tcp::socket socket, ConnectionSlot slot)
-        : stream_(std::move(socket)), slot_(std::move(slot)) {}
+    HttpConnection(Impl& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)), slot_(server) {}
+    ~HttpConnection() { stopWaiting(); }
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
 
     void readNext() {
+        waitingAt_ = server_.waiting.insert(server_.waiting.end(), weak_from_this());
         parser_.emplace();
         limitRequest(*parser_);
         stream_.expires_after(kRequestTime);
@@ -171,8 +189,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                          });
     }
 
+    // Makes room for a new connection: this one has sent no whole request
+    // since it began waiting, so nothing it asked for is lost.
+    void giveWay() {
+        stopWaiting();
+        slot_.release();
+        stream_.close();
+    }
+
   private:
+    void stopWaiting() {
+        if (waitingAt_) server_.waiting.erase(*std::exchange(waitingAt_, std::nullopt));
+    }
+
     void onRequest(beast::error_code error) {
+        stopWaiting();
         if (error == http::error::end_of_stream) return;
         if (error) {
             // A request that could not be read is answered; a client gone,
@@ -182,13 +213,17 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
             if (unreadable) write(unreadableRequestAnswer(error));
             return;
         }
-        Impl& server = slot_.server();
-        Answer answer = answerRequest(parser_->get(), server.port, *server.currentState());
+        Answer answer = answerRequest(parser_->get(), server_.port, *server_.currentState());
         if (!answer.openFeed) {
             write(std::move(answer.response));
             return;
         }
-        auto client = std::make_shared<FeedClient>(std::move(stream_), std::move(slot_));
+        if (answer.foreign && server_.foreignClients >= kForeignClients) {
+            write(busyAnswer());
+            return;
+        }
+        auto client = std::make_shared<FeedClient>(server_, std::move(stream_), std::move(slot_),
+                                                   answer.foreign);
         client->open(parser_->release());
     }
 
@@ -206,8 +241,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
                           });
     }
 
+    Impl& server_;
     beast::tcp_stream stream_;
     ConnectionSlot slot_;
+    std::optional<std::list<std::weak_ptr<HttpConnection>>::iterator> waitingAt_;
     // Bounded, so that a request that never ends (a chunk line without its
     // end, say) cannot grow it: past the bound it is answered 400.
     beast::flat_buffer buffer_{kMaxRequestBuffer};
@@ -215,11 +252,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     Response response_;
 };
 
-}  // namespace
-
-void serveConnection(Impl& server, tcp::socket socket) {
-    std::make_shared<HttpConnection>(std::move(socket), ConnectionSlot(server))->readNext();
-}
+namespace {
 
 void turnAway(tcp::socket socket) {
     struct Refusal {
@@ -234,8 +267,25 @@ void turnAway(tcp::socket socket) {
                       });
 }
 
+}  // namespace
+
+void serveConnection(Impl& server, tcp::socket socket) {
+    if (server.connections >= kMaxConnections && !server.waiting.empty()) {
+        if (auto oldest = server.waiting.front().lock()) oldest->giveWay();
+    }
+    if (server.connections >= kMaxConnections) {
+        turnAway(std::move(socket));
+        return;
+    }
+    std::make_shared<HttpConnection>(server, std::move(socket))->readNext();
+}
+
 void sendState(FeedClient& client, Json json) {
     client.send(std::move(json));
+}
+
+void closeClient(FeedClient& client) {
+    client.close();
 }
 
 }  // namespace brawlkeeper::feed

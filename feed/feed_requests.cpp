@@ -31,6 +31,15 @@ bool isOwnHost(std::string_view host, std::uint16_t port) {
     return false;
 }
 
+// A page's origin is its scheme, host and port; a browser leaves out the
+// port when it is the scheme's own.
+bool isOwnOrigin(std::string_view origin, std::uint16_t port) {
+    constexpr std::string_view scheme = "http://";
+    return origin.size() > scheme.size() &&
+           equalsIgnoringCase(origin.substr(0, scheme.size()), scheme) &&
+           isOwnHost(origin.substr(scheme.size()), port);
+}
+
 // 16 bytes in base64: 22 characters of the alphabet and "==".
 bool isWebSocketKey(std::string_view key) {
     if (key.size() != 24 || key.substr(22) != "==") return false;
@@ -107,8 +116,14 @@ Answer answerRequest(const Request& request, std::uint16_t port, const std::stri
         answer.response.keep_alive(false);
     } else {
         answer.openFeed = true;
+        answer.foreign = isForeignOrigin(request, port);
     }
     return answer;
+}
+
+bool isForeignOrigin(const Request& request, std::uint16_t port) {
+    auto origin = request.find(http::field::origin);
+    return origin != request.end() && !isOwnOrigin(origin->value(), port);
 }
 
 Response unreadableRequestAnswer(const boost::beast::error_code& error) {
@@ -154,7 +169,7 @@ std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::s
         if (!parser.is_done()) break;
         Answer answer = answerRequest(parser.get(), port, stateJson);
         if (answer.openFeed) {
-            out << "[feed]";
+            out << (answer.foreign ? "[foreign feed]" : "[feed]");
             break;
         }
         out << answer.response;

@@ -33,6 +33,9 @@ struct Answer {
     // The request is a WebSocket handshake for the feed: the server accepts it
     // and pushes the state from then on. Otherwise response is the answer.
     bool openFeed = false;
+    // The handshake comes from a page of another site (see isForeignOrigin),
+    // which the server serves only within the share such pages have.
+    bool foreign = false;
     Response response;
 };
 
@@ -40,6 +43,12 @@ struct Answer {
 // or HEAD (405), the path one of /, /state.json and /feed (404), and a
 // request for /feed a sound WebSocket handshake (400).
 Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson);
+
+// True when the request carries an Origin other than the page's own,
+// http://127.0.0.1:<port> or http://localhost:<port> in any case. A request
+// with no Origin comes from a program (a streaming program's browser
+// source, an overlay tool), not from a page elsewhere.
+bool isForeignOrigin(const Request& request, std::uint16_t port);
 
 // The answer to a request that could not be read: 431 when its head is too
 // long, 400 for anything else. The connection closes after it.
@@ -50,7 +59,8 @@ Response busyAnswer();
 
 // What the server sends back for these bytes as the whole of a connection's
 // input: the answers of each request read in turn, serialized, then
-// "[feed]" if a request opened the feed. For the fuzzer.
+// "[feed]" if a request opened the feed ("[foreign feed]" from a page of
+// another site). For the fuzzer.
 std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson);
 
 }  // namespace brawlkeeper::feed

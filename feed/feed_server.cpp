@@ -3,7 +3,10 @@
 // thread.
 #include "feed/feed_server.h"
 
+#include <boost/asio/post.hpp>
+
 #include "feed/feed_connections.h"
+#include "feed/feed_faults.h"
 #include "feed/feed_server_state.h"
 
 #ifdef _WIN32
@@ -19,12 +22,6 @@ using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
 namespace {
-
-// How often the feed's thread looks for a newer state while it has clients:
-// a change reaches them within this, plus the time to send it.
-constexpr std::chrono::milliseconds kDeliveryTick{2};
-// Connections served at once; the next one gets 503.
-constexpr std::size_t kMaxConnections = 64;
 
 // A program the game starts must not inherit the feed's sockets: a copy of
 // the listener there would hold the port, and take its connections, after
@@ -109,12 +106,7 @@ void FeedServer::Impl::acceptNext() {
         // Waiting again comes first, so that nothing below can stop the
         // accepting by throwing.
         acceptNext();
-        if (error) return;
-        if (connections >= kMaxConnections) {
-            feed::turnAway(std::move(socket));
-        } else {
-            feed::serveConnection(*this, std::move(socket));
-        }
+        if (!error) feed::serveConnection(*this, std::move(socket));
     });
 }
 
@@ -126,36 +118,45 @@ const feed::Json& FeedServer::Impl::currentState() {
             rendering = published;
             seq = publishedSeq.load(std::memory_order_relaxed);
         }
+        feed::failRenderIfOrdered();
         stateJson = std::make_shared<const std::string>(boardStateJson(rendering, seq));
         renderedSeq = seq;
     }
     return stateJson;
 }
 
-void FeedServer::Impl::startTicking() {
-    if (ticking) return;
-    ticking = true;
-    tick();
-}
-
-void FeedServer::Impl::tick() {
-    deliveryTick.expires_after(kDeliveryTick);
-    deliveryTick.async_wait([this](error_code error) {
-        if (error) return;
-        clients.remove_if([](const std::weak_ptr<feed::FeedClient>& c) { return c.expired(); });
-        if (clients.empty()) {
-            ticking = false;
-            return;
+void FeedServer::Impl::deliver() {
+    // Cleared before the state is read: a change handed over from here on
+    // wakes the thread again.
+    wakePending.exchange(false, std::memory_order_acq_rel);
+    clients.remove_if([](const std::weak_ptr<feed::FeedClient>& c) { return c.expired(); });
+    if (clients.empty()) return;
+    const std::uint64_t before = renderedSeq;
+    feed::Json json;
+    try {
+        json = currentState();
+    } catch (...) {
+        // Out of memory, say. This state is lost; rather than leave every
+        // page showing the one before it as live, each client is closed:
+        // its page says "disconnected" and comes back for the state as it
+        // is then. The next change is delivered as usual.
+        for (const auto& client : clients) {
+            if (auto live = client.lock()) feed::closeClient(*live);
         }
-        std::uint64_t before = renderedSeq;
-        const feed::Json& json = currentState();
-        if (renderedSeq != before) {
-            for (const auto& client : clients) {
-                if (auto live = client.lock()) feed::sendState(*live, json);
-            }
+        return;
+    }
+    if (renderedSeq == before) return;
+    for (const auto& client : clients) {
+        auto live = client.lock();
+        if (!live) continue;
+        try {
+            feed::sendState(*live, json);
+        } catch (...) {
+            // A client that cannot be sent this state is not left behind on
+            // the last one it has; the others still get it.
+            feed::closeClient(*live);
         }
-        tick();
-    });
+    }
 }
 
 std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardState& state,
@@ -181,7 +182,8 @@ std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardSt
                 return;
             } catch (...) {
                 // One connection's failure (out of memory, say) ends that
-                // connection's work only; the feed goes on serving.
+                // connection's work only, and its close: the handler that
+                // threw held the connection. The feed goes on serving.
             }
         }
     });
@@ -202,9 +204,20 @@ std::uint16_t FeedServer::port() const {
 }
 
 void FeedServer::publish(const BoardState& state, std::uint64_t seq) {
-    std::lock_guard<std::mutex> lock(impl_->handover);
-    impl_->published = state;
-    impl_->publishedSeq.store(seq, std::memory_order_release);
+    Impl& impl = *impl_;
+    {
+        std::lock_guard<std::mutex> lock(impl.handover);
+        impl.published = state;
+        impl.publishedSeq.store(seq, std::memory_order_release);
+    }
+    if (impl.wakePending.exchange(true, std::memory_order_acq_rel)) return;
+    try {
+        boost::asio::post(impl.io, [&impl] { impl.deliver(); });
+    } catch (...) {
+        // No memory for the wake: the state waits for the next change's.
+        impl.wakePending.store(false, std::memory_order_release);
+        throw;
+    }
 }
 
 }  // namespace brawlkeeper

@@ -1,6 +1,8 @@
 // The live feed's server: HTTP and a WebSocket on 127.0.0.1, served by one
-// thread of its own. The game thread hands it each new state and returns at
-// once, waking nothing; the server never touches the plugin's owners.
+// thread of its own. The game thread hands it each new state, wakes it and
+// returns at once; the server never touches the plugin's owners. Its thread
+// sleeps while nothing changes: only a new state, a connection and the
+// limits' own times (a request's, a stalled client's) wake it.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,11 @@ class FeedServer {
     FeedServer& operator=(const FeedServer&) = delete;
 
     std::uint16_t port() const;
-    // Hands the new state over and returns at once. The feed's thread sends
-    // it to every client within a few milliseconds; a client that is still
-    // being sent an older one gets only the newest after it.
+    // Hands the new state over, wakes the feed's thread unless a wake is
+    // still pending, and returns at once; a few microseconds. The feed's
+    // thread sends the newest state to every client as soon as it runs; a
+    // client that is still being sent an older one gets only the newest
+    // after it.
     void publish(const BoardState& state, std::uint64_t seq);
 
     struct Impl;

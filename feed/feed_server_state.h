@@ -19,6 +19,7 @@ namespace brawlkeeper {
 
 namespace feed {
 class FeedClient;
+class HttpConnection;
 using Json = std::shared_ptr<const std::string>;
 }  // namespace feed
 
@@ -28,35 +29,41 @@ struct FeedServer::Impl {
     void acceptNext();
     // The state as JSON, rendered again when a newer one was published.
     const feed::Json& currentState();
-    // Starts the delivery tick, unless it runs: a client just joined.
-    void startTicking();
 
     const std::uint16_t port;
 
-    // Handed over by the game thread, which never wakes the feed's thread:
-    // a wake-up is a system call or two on the game thread for every change.
-    // The feed's thread looks for a newer state on a tick instead, and only
-    // while it has clients to send it to.
+    // Handed over by the game thread, which then wakes the feed's thread,
+    // unless a wake is already pending: a burst of changes before the feed's
+    // thread runs is one delivery of the newest state. The wake is a system
+    // call on the game thread for each change a viewer sees (a few a
+    // minute, and the clock once a second); in exchange the feed's thread
+    // sleeps whenever nothing changes.
     std::mutex handover;
     BoardState published;
     std::atomic<std::uint64_t> publishedSeq{0};
+    std::atomic<bool> wakePending{false};
 
     // The feed's thread only. Declared before the context, whose end
     // destroys the connections that still use them.
-    void tick();
+    // Sends the newest state to every client, once woken.
+    void deliver();
     BoardState rendering;
     std::uint64_t renderedSeq = 0;  // none: a state is always numbered from 1
     feed::Json stateJson;
-    bool ticking = false;
+    // Every connection open, from its accept to its close, whatever it does.
     std::size_t connections = 0;
+    // Feed clients whose page is on another site.
+    std::size_t foreignClients = 0;
     std::list<std::weak_ptr<feed::FeedClient>> clients;
+    // The connections waiting for a request (the first, or the next on a
+    // kept-alive one), the longest waiting first.
+    std::list<std::weak_ptr<feed::HttpConnection>> waiting;
 
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning{
         io.get_executor()};
     boost::asio::ip::tcp::acceptor acceptor{io};
     boost::asio::steady_timer acceptRetry{io};
-    boost::asio::steady_timer deliveryTick{io};
     std::thread thread;
 };
 

@@ -5,13 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dynamic_library.h"
 #include "feed_client.h"
+#include "file_faults.h"
 #include "host_fixture.h"
 
 namespace {
 
 using namespace bwktest;
 using nlohmann::json;
+using namespace std::string_literals;
 
 // The state of a board just loaded and switched on, as an overlay maker reads it.
 const char* const kFreshState =
@@ -307,17 +310,23 @@ TEST_F(LiveFeed, AConnectionWithNoWholeRequestInTenSecondsIsClosed) {
     EXPECT_TRUE(slow.closed());
 }
 
-TEST_F(LiveFeed, TheSixtyFifthConnectionIsTurnedAwayAndAFreedOneServesAgain) {
+TEST_F(LiveFeed, SilentConnectionsGiveWayAndTheSixtyFifthServedOneIsTurnedAway) {
     listen();
+    // 32 connections that never send a request hold their places only until
+    // someone needs them: the longest silent gives way to each new one.
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < 32; ++i) silent.push_back(std::make_unique<RawConnection>(port_));
     std::vector<std::unique_ptr<FeedSocket>> clients;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 64; ++i) {
         clients.push_back(std::make_unique<FeedSocket>(port_));
-        ASSERT_TRUE(clients.back()->connected());
+        ASSERT_TRUE(clients.back()->connected()) << "client " << i;
+        ASSERT_TRUE(clients.back()->next()) << "client " << i;
     }
-    std::vector<std::unique_ptr<RawConnection>> idle;
-    for (int i = 0; i < 32; ++i) idle.push_back(std::make_unique<RawConnection>(port_));
-    // Every one is taken once the server has counted them all.
-    for (auto& client : clients) ASSERT_TRUE(client->next());
+    for (auto& connection : silent) {
+        EXPECT_EQ(connection->receive(1s), "");
+        EXPECT_TRUE(connection->closed());
+    }
+    // With every one being served, the next is turned away.
     std::string refused = rawExchange(port_, "GET / HTTP/1.1\r\n\r\n");
     EXPECT_EQ(refused.substr(0, refused.find("\r\n")), "HTTP/1.1 503 Service Unavailable");
 
@@ -327,6 +336,56 @@ TEST_F(LiveFeed, TheSixtyFifthConnectionIsTurnedAwayAndAFreedOneServesAgain) {
     // The game goes on for every client left.
     run("bwk_blue_set_demos 4");
     for (auto& client : clients) EXPECT_EQ(nextState(*client)["blue"]["demolitions"], 4);
+}
+
+TEST_F(LiveFeed, PagesOfOtherSitesShareEightSlotsAndNeverTakeThePagesOwn) {
+    listen();
+    const std::string port = std::to_string(port_);
+    const std::string own = "http://127.0.0.1:" + port;
+    // Pages elsewhere, a page on a file of its own ("null"), and look-alikes
+    // of the page's own origin.
+    std::vector<std::unique_ptr<FeedSocket>> foreign;
+    for (const std::string& origin :
+         {"https://attacker.example"s, "null"s, "http://127.0.0.1:1"s, "https://127.0.0.1:" + port,
+          "http://localhost:" + port + ".attacker.example"s, "http://attacker.example"s,
+          "http://127.0.0.1"s, "ws://localhost:" + port}) {
+        foreign.push_back(std::make_unique<FeedSocket>(port_, "/feed", 0, origin));
+    }
+    for (auto& client : foreign) {
+        ASSERT_TRUE(client->connected());
+        ASSERT_TRUE(client->next());
+    }
+    // The ninth page of another site is refused at once, and only it.
+    const std::string handshake =
+        "GET /feed HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+        "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nOrigin: https://attacker.example\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    std::string refused = rawExchange(port_, handshake);
+    EXPECT_EQ(refused.substr(0, refused.find("\r\n")), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_FALSE(FeedSocket(port_, "/feed", 0, "http://evil.example").connected());
+
+    // The page's own origin in any case, a program with no Origin and
+    // /state.json from anywhere are served.
+    FeedSocket page(port_, "/feed", 0, own);
+    FeedSocket pageByName(port_, "/feed", 0, "HTTP://LocalHost:" + port);
+    FeedSocket program(port_);
+    for (FeedSocket* client : {&page, &pageByName, &program}) {
+        ASSERT_TRUE(client->connected());
+        EXPECT_EQ(nextState(*client)["seq"], 1);
+    }
+    EXPECT_EQ(
+        httpRequest(port_, "GET", "/state.json", {{"Origin", "https://attacker.example"}}).status,
+        200);
+
+    // A foreign page that leaves frees its place for another.
+    foreign.pop_back();
+    std::this_thread::sleep_for(200ms);
+    FeedSocket another(port_, "/feed", 0, "https://other.example");
+    ASSERT_TRUE(another.next());
+    run("bwk_blue_set_demos 2");
+    for (FeedSocket* client : {&page, &pageByName, &program, &another}) {
+        EXPECT_EQ(nextState(*client)["blue"]["demolitions"], 2);
+    }
 }
 
 TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
@@ -375,6 +434,60 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     } while (!state.is_null() && state["seq"] != newest);
     EXPECT_EQ(state["blue"]["demolitions"], events);
     EXPECT_LT(messages, 1000);
+}
+
+// The feed in the test build of the library, whose feed's thread fails to
+// render a state when told to, as it would out of memory.
+class LiveFeedWithFaults : public LiveFeed {
+  protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        const fs::path library = FileFaults::libraryPath();
+        library_ = hostsim::openLibrary(library);
+        ASSERT_NE(library_, nullptr) << hostsim::lastLibraryError();
+        failNextRender_ =
+            reinterpret_cast<void (*)()>(hostsim::findSymbol(library_, "bwkFailNextStateRender"));
+        ASSERT_NE(failNextRender_, nullptr);
+        ASSERT_TRUE(rooted_->loadPlugin(library)) << takeErrors();
+        run("bwk_enable 1");
+        takeOutput();
+    }
+    void TearDown() override {
+        HostFixture::TearDown();
+        if (library_ != nullptr) hostsim::closeLibrary(library_);
+    }
+
+    void* library_ = nullptr;
+    void (*failNextRender_)() = nullptr;
+};
+
+TEST_F(LiveFeedWithFaults, AStateThatCannotBeRenderedClosesItsClientsAndTheNextReachesAll) {
+    listen();
+    // A client whose first state cannot be rendered is closed.
+    failNextRender_();
+    run("sim_stat Goal blue");
+    EXPECT_FALSE(FeedSocket(port_).connected());
+    FeedSocket first(port_), second(port_);
+    ASSERT_EQ(nextState(first)["blue"]["goals"], 1);
+    ASSERT_EQ(nextState(second)["blue"]["goals"], 1);
+
+    failNextRender_();
+    run("sim_stat Goal blue");
+    // No page is left showing the numbers before it as live.
+    for (FeedSocket* client : {&first, &second}) {
+        EXPECT_EQ(client->next(), std::nullopt);
+        EXPECT_TRUE(client->closed());
+    }
+    // A page that comes back gets the board as it is now, and the next
+    // change reaches every client.
+    FeedSocket back(port_), other(port_);
+    EXPECT_EQ(nextState(back)["blue"]["goals"], 2);
+    EXPECT_EQ(nextState(other)["blue"]["goals"], 2);
+    run("sim_stat Goal orange");
+    for (FeedSocket* client : {&back, &other}) {
+        EXPECT_EQ(nextState(*client)["orange"]["goals"], 1);
+    }
+    EXPECT_EQ(json::parse(httpRequest(port_, "GET", "/state.json").body)["orange"]["goals"], 1);
 }
 
 TEST_F(LiveFeed, ATakenPortIsReportedOnceAndTriedAgainWhenSetAgain) {

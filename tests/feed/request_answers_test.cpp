@@ -7,6 +7,8 @@
 namespace {
 
 using brawlkeeper::feed::answerBytes;
+using brawlkeeper::feed::isForeignOrigin;
+using brawlkeeper::feed::Request;
 
 // The status lines of the answers, and "[feed]" for a handshake. The
 // answers' bodies here hold no "HTTP/1.1 ".
@@ -53,6 +55,37 @@ TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) 
         SCOPED_TRACE(c.what);
         EXPECT_EQ(statusLines(answerBytes(c.input, 8090, "{}")), c.statuses);
     }
+}
+
+TEST(RequestAnswers, OnlyThePagesOwnOriginOrNoneIsAtHome) {
+    struct Case {
+        const char* origin;  // nullptr: none sent
+        bool foreign;
+    } cases[] = {
+        {nullptr, false},
+        {"http://127.0.0.1:8090", false},
+        {"http://localhost:8090", false},
+        {"HTTP://LOCALHOST:8090", false},
+        {"", true},
+        {"null", true},
+        {"http://127.0.0.1", true},
+        {"http://127.0.0.1:80", true},
+        {"https://127.0.0.1:8090", true},
+        {"http://127.0.0.1:80901", true},
+        {"http://127.0.0.1:8090.attacker.example", true},
+        {"http://attacker.example:8090", true},
+        {"http://", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin ? c.origin : "no Origin");
+        Request request{boost::beast::http::verb::get, "/feed", 11};
+        if (c.origin) request.set(boost::beast::http::field::origin, c.origin);
+        EXPECT_EQ(isForeignOrigin(request, 8090), c.foreign);
+    }
+    // Port 80 is left out of an origin, as of a Host.
+    Request atPort80{boost::beast::http::verb::get, "/feed", 11};
+    atPort80.set(boost::beast::http::field::origin, "http://localhost");
+    EXPECT_FALSE(isForeignOrigin(atPort80, 80));
 }
 
 }  // namespace

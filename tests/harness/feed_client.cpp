@@ -181,7 +181,8 @@ struct FeedSocket::State {
     std::optional<beast::error_code> finished;
 };
 
-FeedSocket::FeedSocket(std::uint16_t port, std::string_view target, int receiveBuffer)
+FeedSocket::FeedSocket(std::uint16_t port, std::string_view target, int receiveBuffer,
+                       std::string_view origin)
     : state_(std::make_unique<State>()) {
     beast::error_code error;
     tcp::socket& socket = state_->socket.next_layer();
@@ -192,6 +193,12 @@ FeedSocket::FeedSocket(std::uint16_t port, std::string_view target, int receiveB
     if (!error) socket.connect(loopback(port), error);
     if (error) return;
     state_->socket.read_message_max(64 * 1024 * 1024);
+    if (!origin.empty()) {
+        state_->socket.set_option(websocket::stream_base::decorator(
+            [origin = std::string(origin)](websocket::request_type& request) {
+                request.set(http::field::origin, origin);
+            }));
+    }
     state_->socket.handshake("127.0.0.1:" + std::to_string(port), target, error);
     connected_ = !error;
 }

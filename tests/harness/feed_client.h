@@ -72,9 +72,10 @@ class RawConnection {
 class FeedSocket {
   public:
     // Connects to ws://127.0.0.1:<port><target>; receiveBuffer, when not 0,
-    // shrinks the socket's receive buffer, for a client that falls behind.
+    // shrinks the socket's receive buffer, for a client that falls behind;
+    // origin, when not empty, is sent as a browser sends its page's.
     explicit FeedSocket(std::uint16_t port, std::string_view target = "/feed",
-                        int receiveBuffer = 0);
+                        int receiveBuffer = 0, std::string_view origin = "");
     ~FeedSocket();
     bool connected() const { return connected_; }
     // The next text message, or nullopt when none comes within wait or the
