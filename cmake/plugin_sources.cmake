@@ -3,9 +3,13 @@
 # the seam check (tests/check_seam.cmake) reads every file in the folders.
 # Paths are relative to the project's root.
 set(BWK_PLUGIN_FOLDERS plugin score output overlay settings feed)
-# Listed apart: the one source that makes the plugin's file system calls,
-# which a build may compile on its own.
-set(BWK_PLUGIN_FILE_WRITER output/text_file_writer.cpp)
+# Listed apart: the file writer and its platform's system calls, which a
+# build may compile on its own.
+if(WIN32)
+  set(BWK_PLUGIN_FILE_WRITER output/text_file_writer.cpp output/system_calls_windows.cpp)
+else()
+  set(BWK_PLUGIN_FILE_WRITER output/text_file_writer.cpp output/system_calls_posix.cpp)
+endif()
 # Only in the test build of the library: the plan of failures the writer's
 # calls follow there.
 set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)

@@ -11,23 +11,23 @@ namespace {
 struct Plan {
     long nth = 0;
     bool fromThenOn = false;
-    bool writesOnly = false;
+    FileCalls counted = kEveryFileCall;
     FileFault fault;
 };
 
 Plan plan;
-long counted = 0;
+long callsCounted = 0;
 
 }  // namespace
 
 std::optional<FileFault> injectedFault(FileCall call) {
-    if (plan.writesOnly && call != FileCall::Write) return std::nullopt;
-    ++counted;
-    if (plan.nth <= 0 || counted < plan.nth) return std::nullopt;
-    if (counted > plan.nth && !plan.fromThenOn) return std::nullopt;
+    if ((plan.counted & callSet(call)) == 0) return std::nullopt;
+    ++callsCounted;
+    if (plan.nth <= 0 || callsCounted < plan.nth) return std::nullopt;
+    if (callsCounted > plan.nth && !plan.fromThenOn) return std::nullopt;
     // A cut-short or empty write makes sense for writes alone; any other call fails.
-    if (call != FileCall::Write && plan.fault.effect != FileFault::Fail) {
-        return FileFault{FileFault::Fail, plan.fault.error};
+    if (call != FileCall::Write && plan.fault.effect != FileFaultEffect::Fail) {
+        return FileFault{FileFaultEffect::Fail, plan.fault.error};
     }
     return plan.fault;
 }
@@ -36,15 +36,14 @@ std::optional<FileFault> injectedFault(FileCall call) {
 
 extern "C" {
 
-BWK_EXPORT void bwkFailFileCall(long nth, int fromThenOn, int writesOnly, int effect, int error) {
-    using brawlkeeper::FileFault;
-    brawlkeeper::plan = {nth, fromThenOn != 0, writesOnly != 0,
-                         FileFault{static_cast<FileFault::Effect>(effect), error}};
-    brawlkeeper::counted = 0;
+BWK_EXPORT void bwkFailFileCall(long nth, int fromThenOn, unsigned counted, int effect, int error) {
+    using namespace brawlkeeper;
+    plan = {nth, fromThenOn != 0, counted, FileFault{static_cast<FileFaultEffect>(effect), error}};
+    callsCounted = 0;
 }
 
 BWK_EXPORT long bwkFileCallCount() {
-    return brawlkeeper::counted;
+    return brawlkeeper::callsCounted;
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "output/output_folder.h"
+#include "output/system_calls.h"
 #include "score/decimal_text.h"
 
 namespace brawlkeeper {
@@ -20,27 +21,17 @@ long long daysFromCivil(long long year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
-std::tm localTime(std::time_t time) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &time);
-#else
-    localtime_r(&time, &local);
-#endif
-    return local;
-}
-
 }  // namespace
 
 std::string unsavedRecordName(std::time_t time) {
-    std::tm local = localTime(time);
+    std::tm local = system_calls::localTime(time);
     char name[64];
     std::strftime(name, sizeof name, "history-unsaved-%Y%m%d-%H%M%S.csv", &local);
     return name;
 }
 
 std::string localTimeText(std::time_t time) {
-    std::tm local = localTime(time);
+    std::tm local = system_calls::localTime(time);
     // The offset is what the local clock reads minus the universal time:
     // worked out here, since strftime's %z gives +0100, or a zone's name on
     // some Windows runtimes.

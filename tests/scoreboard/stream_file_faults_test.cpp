@@ -20,6 +20,8 @@ namespace {
 
 using namespace bwktest;
 using Effect = FileFaults::Effect;
+using brawlkeeper::kEveryFileCall;
+using brawlkeeper::kWritesOnly;
 
 const std::string kPrefix = "[Brawlkeeper] ";
 const std::string kSettingsFile = "Brawlkeeper.set";
@@ -39,7 +41,7 @@ struct Failure {
     Effect effect;
     int error;
     bool fromThenOn;
-    bool writesOnly;
+    brawlkeeper::FileCalls counted;
     bool reported;  // whether any failure can reach the console
 };
 
@@ -102,7 +104,7 @@ Walk walk(FileFaults& faults, const Scenario& scenario, const Failure& failure, 
         for (const std::string& line : scenario.before) rooted.run(line);
         out.str("");
     }
-    faults.failCall(nth, failure.fromThenOn, failure.writesOnly, failure.effect, failure.error);
+    faults.failCall(nth, failure.fromThenOn, failure.counted, failure.effect, failure.error);
     if (loadIsStep) walk.loaded = rooted.loadPlugin(FileFaults::libraryPath());
     for (const std::string& line : scenario.step) rooted.run(line);
     walk.calls = faults.calls();
@@ -155,15 +157,16 @@ TEST(StreamFileFaults, EveryCallFailingInTurnIsReportedOnceAndMendedByTheNextWri
         {"a load", {}, {}},
     };
     const Failure failures[] = {
-        {"one call failing", Effect::Fail, EIO, false, false, true},
-        {"every call failing from then on", Effect::Fail, ENOSPC, true, false, true},
-        {"an interrupted write", Effect::Fail, EINTR, false, true, false},
-        {"a short write", Effect::ShortWrite, 0, false, true, false},
-        {"a write of nothing", Effect::ZeroWrite, 0, false, true, true},
+        {"one call failing", Effect::Fail, EIO, false, kEveryFileCall, true},
+        {"every call failing from then on", Effect::Fail, ENOSPC, true, kEveryFileCall, true},
+        {"an interrupted write", Effect::Fail, EINTR, false, kWritesOnly, false},
+        {"a short write", Effect::ShortWrite, 0, false, kWritesOnly, false},
+        {"a write of nothing", Effect::ZeroWrite, 0, false, kWritesOnly, true},
     };
     for (const Scenario& scenario : scenarios) {
         const Walk clean =
-            walk(faults, scenario, {"nothing failing", Effect::Fail, 0, false, false, false}, 0);
+            walk(faults, scenario,
+                 {"nothing failing", Effect::Fail, 0, false, kEveryFileCall, false}, 0);
         ASSERT_TRUE(clean.loaded) << scenario.what;
         ASSERT_EQ(clean.stepConsole, "") << scenario.what;
         ASSERT_EQ(clean.diagnostics, "") << scenario.what;
@@ -216,7 +219,7 @@ TEST(StreamFileFaults, ALoadThatCannotMakeItsFolderMakesNoFileCall) {
     std::ostringstream out, err;
     RootedHost rooted(temp.path() / "root", out, err, false);
     writeFile(rooted.outputFolder(), "not a folder");
-    faults.failCall(1, true, false, Effect::Fail, EIO);
+    faults.failCall(1, true, kEveryFileCall, Effect::Fail, EIO);
     EXPECT_FALSE(rooted.loadPlugin(FileFaults::libraryPath()));
     EXPECT_EQ(faults.calls(), 0);
     EXPECT_FALSE(fs::exists(rooted.root() / "plugins" / "settings" / kSettingsFile));

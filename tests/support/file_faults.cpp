@@ -28,8 +28,9 @@ FileFaults::~FileFaults() {
     hostsim::closeLibrary(library_);
 }
 
-void FileFaults::failCall(long nth, bool fromThenOn, bool writesOnly, Effect effect, int error) {
-    fail_(nth, fromThenOn ? 1 : 0, writesOnly ? 1 : 0, static_cast<int>(effect), error);
+void FileFaults::failCall(long nth, bool fromThenOn, brawlkeeper::FileCalls counted, Effect effect,
+                          int error) {
+    fail_(nth, fromThenOn ? 1 : 0, counted, static_cast<int>(effect), error);
 }
 
 long FileFaults::calls() const {

@@ -5,11 +5,13 @@
 
 #include <filesystem>
 
+#include "output/file_fault_kinds.h"
+
 namespace bwktest {
 
 class FileFaults {
   public:
-    enum class Effect { Fail = 0, ShortWrite = 1, ZeroWrite = 2 };
+    using Effect = brawlkeeper::FileFaultEffect;
 
     // Throws std::runtime_error when the library or its controls are missing.
     FileFaults();
@@ -19,17 +21,18 @@ class FileFaults {
 
     static std::filesystem::path libraryPath();
 
-    // The nth file call from now fails (and every one after it, fromThenOn):
-    // Fail with the error number, or a write cut short or writing nothing.
-    // With writesOnly, only writes are counted. nth 0 fails nothing.
-    void failCall(long nth, bool fromThenOn, bool writesOnly, Effect effect, int error);
-    void clear() { failCall(0, false, false, Effect::Fail, 0); }
+    // The nth of the counted file calls from now fails (and every one after
+    // it, fromThenOn): Fail with the error number, or a write cut short or
+    // writing nothing. nth 0 fails nothing.
+    void failCall(long nth, bool fromThenOn, brawlkeeper::FileCalls counted, Effect effect,
+                  int error);
+    void clear() { failCall(0, false, brawlkeeper::kEveryFileCall, Effect::Fail, 0); }
     // File calls counted since the last order.
     long calls() const;
 
   private:
     void* library_ = nullptr;
-    void (*fail_)(long, int, int, int, int) = nullptr;
+    void (*fail_)(long, int, unsigned, int, int) = nullptr;
     long (*count_)() = nullptr;
 };
 

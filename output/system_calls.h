@@ -1,0 +1,32 @@
+// The system calls of output/, one file for each platform
+// (system_calls_posix.cpp, system_calls_windows.cpp): the file writer's
+// calls, each open to failure in a test build, and the local time the
+// record writes. Nothing else in output/ knows the platform.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+
+namespace brawlkeeper::system_calls {
+
+// Opens the file for writing, made when missing, without ever waiting (a
+// FIFO in its place would hold the caller); only a regular file is kept
+// open. A descriptor, or -1 with errno set (kNotARegularFile for a FIFO, a
+// socket or a device).
+int openFile(const std::filesystem::path& path, bool truncate, bool append);
+// The open file's length, or -1.
+long long fileSize(int fd);
+// One write of at most size bytes: how many were written, or -1.
+long long writeSome(int fd, const char* data, std::size_t size);
+// Where a file just written with size bytes ends (text mode may widen line
+// ends), or -1.
+long long writtenLength(int fd, std::size_t size);
+// Cuts or extends the file to length.
+bool resize(int fd, long long length);
+// Closes the descriptor, which is gone either way; 0 or -1.
+int closeFile(int fd);
+
+// The time in the local zone.
+std::tm localTime(std::time_t time);
+
+}  // namespace brawlkeeper::system_calls
