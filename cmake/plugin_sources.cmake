@@ -39,6 +39,7 @@ set(BWK_PLUGIN_SOURCES
   overlay/overlay_text.cpp
   overlay/overlay_style.cpp
   overlay/overlay_renderer.cpp
+  settings/console_rows.cpp
   settings/console_table.cpp
   settings/settings_file.cpp
   settings/night_commands.cpp

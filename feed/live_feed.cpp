@@ -71,16 +71,18 @@ void setFeedPort(CVarManagerWrapper& console, int port) {
 
 }  // namespace
 
-void registerFeedPort(Brawlkeeper& plugin) {
-    // Numbered afresh in every load.
+std::span<const ConsoleRow> feedPortRows() {
+    static const ConsoleRow kRows[] = {
+        port("bwk_feed_port", "port of the live scoreboard page on 127.0.0.1, 0 for off",
+             [](Brawlkeeper& plugin, const CVarWrapper& changed) {
+                 setFeedPort(*plugin.cvarManager, changed.getIntValue());
+             }),
+    };
+    return kRows;
+}
+
+void numberFeedStatesAfresh() {
     seq = 0;
-    CVarManagerWrapper& console = *plugin.cvarManager;
-    CVarWrapper port = console.registerCvar(
-        "bwk_feed_port", "0", "port of the live scoreboard page on 127.0.0.1, 0 for off", true,
-        true, 0.0f, true, 65535.0f, true);
-    CVarManagerWrapper* out = &console;
-    port.addOnValueChanged(
-        [out](std::string, CVarWrapper changed) { setFeedPort(*out, changed.getIntValue()); });
 }
 
 void stopFeed() {

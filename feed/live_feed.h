@@ -5,14 +5,19 @@
 // plugin knows it is there.
 #pragma once
 
-class Brawlkeeper;
+#include <span>
+
+#include "settings/console_rows.h"
 
 namespace brawlkeeper {
 
-// Registers bwk_feed_port, a saved variable; its handler opens the listener
-// on the game thread and says on the console where it serves, or why it
-// cannot.
-void registerFeedPort(Brawlkeeper& plugin);
+// bwk_feed_port, a saved variable: its row, registered after the night's
+// commands. Its reaction opens the listener on the game thread and says on
+// the console where it serves, or why it cannot.
+std::span<const ConsoleRow> feedPortRows();
+
+// A new load numbers its states afresh, from its fresh board.
+void numberFeedStatesAfresh();
 
 // Closes the listener and every connection and joins the feed's thread.
 // Unload runs it, and so does the plugin's end, which a failed load reaches

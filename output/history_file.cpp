@@ -23,6 +23,19 @@ long long daysFromCivil(long long year, unsigned month, unsigned day) {
 
 }  // namespace
 
+const std::string& historyHeader() {
+    static const std::string header = [] {
+        std::string text = "time,cause";
+        for (std::string_view team : kTeamWords) {
+            for (std::string_view kind : kKindWords) {
+                text.append(",").append(team).append("_").append(kind);
+            }
+        }
+        return text + "\n";
+    }();
+    return header;
+}
+
 std::string unsavedRecordName(std::time_t time) {
     std::tm local = system_calls::localTime(time);
     char name[64];

@@ -18,9 +18,9 @@
 
 namespace brawlkeeper {
 
-inline constexpr std::string_view kHistoryHeader =
-    "time,cause,blue_demolitions,blue_exterminations,blue_goals,blue_points,"
-    "orange_demolitions,orange_exterminations,orange_goals,orange_points\n";
+// The record's header line: time,cause,blue_demolitions,...,orange_points,
+// the cells in table order.
+const std::string& historyHeader();
 
 // The time as the record writes it, in the local zone with its offset as
 // +01:00 on every platform.

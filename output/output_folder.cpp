@@ -82,7 +82,7 @@ int appendPendingRecord() {
     while (!pendingRecord.empty() && error == 0) {
         RecordLine& line = pendingRecord.front();
         std::size_t before = line.rest.size();
-        error = appendTextFile(recordFile, line.started ? "" : kHistoryHeader, line.rest);
+        error = appendTextFile(recordFile, line.started ? "" : historyHeader(), line.rest);
         if (line.rest.size() != before) line.started = true;
         // A line wholly in the file is done, even when its close then failed.
         if (line.rest.empty()) pendingRecord.pop_front();
@@ -148,7 +148,7 @@ void saveUnwrittenRecord() {
         std::to_string(pendingRecord.size()) + (pendingRecord.size() == 1 ? " line" : " lines");
     // Appended, never written over: an unload in the same second may have made it.
     TextFile unsaved{.path = folderPath / name};
-    if (int error = appendTextFile(unsaved, kHistoryHeader, lines); error == 0) {
+    if (int error = appendTextFile(unsaved, historyHeader(), lines); error == 0) {
         logWriteNote("history.csv still cannot be written: its " + count + " are in " + name);
     } else {
         logWriteNote("history.csv still cannot be written, nor " + name + " (" +

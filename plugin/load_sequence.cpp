@@ -20,9 +20,12 @@
 void Brawlkeeper::onLoad() {
     brawlkeeper::setWriteConsole(cvarManager.get());
     brawlkeeper::setOutputFolder(gameWrapper->GetDataFolder() / "Brawlkeeper");
-    brawlkeeper::registerConsoleEntries(*this);
-    brawlkeeper::registerNightCommands(*this);
-    brawlkeeper::registerFeedPort(*this);
+    brawlkeeper::numberFeedStatesAfresh();
+    for (std::span<const brawlkeeper::ConsoleRow> rows :
+         {brawlkeeper::consoleTableRows(), brawlkeeper::nightCommandRows(),
+          brawlkeeper::feedPortRows()}) {
+        brawlkeeper::registerConsoleRows(*this, rows);
+    }
     // Throws when the folder cannot be made: the load ends with nothing written.
     brawlkeeper::createOutputFolder();
     brawlkeeper::forgetChanges();

@@ -23,10 +23,6 @@ std::array<Remembered, kRememberedChanges> remembered;
 std::size_t next = 0;
 std::size_t count = 0;
 
-const char* teamWord(TeamIndex team) {
-    return team == TeamIndex::Blue ? "blue" : "orange";
-}
-
 // A reset or a match start: a change that zeroes the board.
 bool zeroes(const Change& change) {
     return change.cause == Change::Cause::Reset || change.cause == Change::Cause::MatchStart;
@@ -35,21 +31,19 @@ bool zeroes(const Change& change) {
 }  // namespace
 
 std::string describeChange(const Change& change) {
-    // The stat message of each counter kind (one name each), the short kind
-    // words of the set variables and the long ones of bwk_add.
+    // The stat message of each counter kind (one name each).
     static const char* const kMessages[] = {"Demolish", "Demolition", "Goal", ""};
-    static const char* const kSetWords[] = {"demos", "exterms", "goals", "points"};
-    static const char* const kAddWords[] = {"demolitions", "exterminations", "goals", "points"};
     const auto kind = static_cast<std::size_t>(change.kind);
+    const std::string team(teamWord(change.team));
     std::string text;
     switch (change.cause) {
         case Change::Cause::StatMessage:
-            return std::string(kMessages[kind]) + " for " + teamWord(change.team);
+            return std::string(kMessages[kind]) + " for " + team;
         case Change::Cause::SetVariable:
-            text = std::string("bwk_") + teamWord(change.team) + "_set_" + kSetWords[kind] + " ";
+            text = "bwk_" + team + "_set_" + std::string(shortKindWord(change.kind)) + " ";
             break;
         case Change::Cause::Add:
-            text = std::string("bwk_add ") + teamWord(change.team) + " " + kAddWords[kind] + " ";
+            text = "bwk_add " + team + " " + std::string(kindWord(change.kind)) + " ";
             break;
         case Change::Cause::Reset:
             return "reset";

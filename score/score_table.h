@@ -21,6 +21,26 @@ inline constexpr int kTeamCount = 2;
 inline constexpr int kKindCount = 4;
 inline constexpr int kCounterKinds = 3;
 
+// The words for the table's columns and rows, as bwk_add takes them, undo
+// names them, and the live feed and history.csv write them. The short kind
+// words are those of the correction variables (bwk_blue_set_demos), which
+// bwk_add takes too.
+inline constexpr std::array<std::string_view, kKindCount> kKindWords = {
+    "demolitions", "exterminations", "goals", "points"};
+inline constexpr std::array<std::string_view, kKindCount> kShortKindWords = {"demos", "exterms",
+                                                                             "goals", "points"};
+inline constexpr std::array<std::string_view, kTeamCount> kTeamWords = {"blue", "orange"};
+
+constexpr std::string_view kindWord(StatKind kind) {
+    return kKindWords[static_cast<std::size_t>(kind)];
+}
+constexpr std::string_view shortKindWord(StatKind kind) {
+    return kShortKindWords[static_cast<std::size_t>(kind)];
+}
+constexpr std::string_view teamWord(TeamIndex team) {
+    return kTeamWords[static_cast<std::size_t>(team)];
+}
+
 // The length of a match in seconds: a reset starts the clock file at it.
 inline constexpr std::int32_t kMatchSeconds = 300;
 

@@ -15,27 +15,6 @@ namespace brawlkeeper {
 
 namespace {
 
-struct Bounds {
-    bool hasMin = false;
-    float min = 0.0f;
-    bool hasMax = false;
-    float max = 0.0f;
-};
-
-using Reaction = void (*)(Brawlkeeper&, const CVarWrapper&);
-
-struct ConsoleRow {
-    const char* name;
-    const char* defaultValue;  // or, when null, the current text of label
-    std::string OverlayText::*label = nullptr;
-    const char* description;
-    Bounds bounds = {};
-    bool save = true;
-    bool readAtLoad = false;  // the change reaction also runs once, right after registering
-    Reaction onChange;
-    bool isCommand = false;
-};
-
 // Captureless reactions, one per kind of row.
 template <StatKind kind>
 void pointValue(Brawlkeeper&, const CVarWrapper& v) {
@@ -71,53 +50,16 @@ void labelText(Brawlkeeper&, const CVarWrapper& v) {
 void enable(Brawlkeeper& plugin, const CVarWrapper& v) {
     setEnabled(plugin, v);
 }
-void reset(Brawlkeeper& plugin, const CVarWrapper&) {
+void reset(Brawlkeeper& plugin, const std::vector<std::string>&) {
     ChangeScope change({Change::Cause::Reset});
     plugin.resetStats();
 }
 
-// The row makers, one per kind of row. Every variable is searchable; what
-// differs between the kinds is the bounds, the save flag and the read at load.
-
-// A switch, saved; acts only when the host reports it.
-constexpr ConsoleRow flag(const char* name, const char* value, const char* about, Reaction react) {
-    return {.name = name, .defaultValue = value, .description = about, .onChange = react};
-}
 // A switch of the overlay style. It is not read at load, so its default is
 // the value the style starts with, which the renderer uses until a change.
 template <bool OverlayStyle::*field>
 constexpr ConsoleRow styleFlag(const char* name, const char* about) {
     return flag(name, OverlayStyle{}.*field ? "1" : "0", about, style<field>);
-}
-// A saved number, read once at load.
-constexpr ConsoleRow number(const char* name, const char* value, const char* about,
-                            Reaction react) {
-    return {.name = name,
-            .defaultValue = value,
-            .description = about,
-            .readAtLoad = true,
-            .onChange = react};
-}
-// A place on the screen as a fraction of its size: a number between 0 and 1.
-constexpr ConsoleRow location(const char* name, const char* value, const char* about,
-                              Reaction react) {
-    ConsoleRow row = number(name, value, about, react);
-    row.bounds = {.hasMin = true, .min = 0.0f, .hasMax = true, .max = 1.0f};
-    return row;
-}
-// A colour text, saved, read once at load.
-constexpr ConsoleRow colour(const char* name, const char* value, const char* about,
-                            Reaction react) {
-    return number(name, value, about, react);
-}
-// A correction of one cell of the table: from "0", never below it, not saved.
-constexpr ConsoleRow correction(const char* name, const char* about, Reaction react) {
-    return {.name = name,
-            .defaultValue = "0",
-            .description = about,
-            .bounds = {.hasMin = true, .min = 0.0f},
-            .save = false,
-            .onChange = react};
 }
 // An overlay label, saved; its default is the label's text when it is registered.
 template <std::string OverlayText::*member>
@@ -128,16 +70,6 @@ constexpr ConsoleRow label(const char* name, const char* about) {
             .description = about,
             .onChange = labelText<member>};
 }
-// The one command.
-constexpr ConsoleRow command(const char* name, const char* about, Reaction react) {
-    return {.name = name,
-            .defaultValue = nullptr,
-            .description = about,
-            .save = false,
-            .onChange = react,
-            .isCommand = true};
-}
-
 using K = StatKind;
 using T = TeamIndex;
 using S = OverlayStyle;
@@ -147,11 +79,11 @@ const ConsoleRow kRows[] = {
     flag("bwk_enable", "0", "enables brawlkeeper scoreboard", enable),
     styleFlag<&S::enableOverlay>("bwk_enable_overlay", "enables brawlkeeper in-game overlay"),
     styleFlag<&S::enableBg>("bwk_enable_bg", "enables brawlkeeper background"),
-    number("bwk_demolition_value", "1", "set demolition point value", pointValue<K::Demolitions>),
-    number("bwk_extermination_value", "3", "set extermination point value",
-           pointValue<K::Exterminations>),
-    number("bwk_goal_value", "5", "set goal point value", pointValue<K::Goals>),
-    number("bwk_font_size", "2.0", "set font size", style<&S::fontSize>),
+    setting("bwk_demolition_value", "1", "set demolition point value", pointValue<K::Demolitions>),
+    setting("bwk_extermination_value", "3", "set extermination point value",
+            pointValue<K::Exterminations>),
+    setting("bwk_goal_value", "5", "set goal point value", pointValue<K::Goals>),
+    setting("bwk_font_size", "2.0", "set font size", style<&S::fontSize>),
     location("bwk_blue_x_location", "0.86", "set location of blue scoreboard X in % of screen",
              style<&S::blueXLocation>),
     location("bwk_blue_y_location", "0.0", "set location of blue scoreboard Y in % of screen",
@@ -160,12 +92,12 @@ const ConsoleRow kRows[] = {
              style<&S::orangeXLocation>),
     location("bwk_orange_y_location", "0.12", "set location of orange scoreboard Y in % of screen",
              style<&S::orangeYLocation>),
-    colour("bwk_blue_color", "#00b5ff", "color of blue overlay", style<&S::blueColor>),
-    colour("bwk_blue_color_bg", "#0000008C", "color of blue overlay bakcground",
-           style<&S::blueColorBg>),
-    colour("bwk_orange_color", "#ff6200", "color of orange overlay", style<&S::orangeColor>),
-    colour("bwk_orange_color_bg", "#0000008C", "color of orange overlay bakcground",
-           style<&S::orangeColorBg>),
+    setting("bwk_blue_color", "#00b5ff", "color of blue overlay", style<&S::blueColor>),
+    setting("bwk_blue_color_bg", "#0000008C", "color of blue overlay bakcground",
+            style<&S::blueColorBg>),
+    setting("bwk_orange_color", "#ff6200", "color of orange overlay", style<&S::orangeColor>),
+    setting("bwk_orange_color_bg", "#0000008C", "color of orange overlay bakcground",
+            style<&S::orangeColorBg>),
     command("bwk_reset", "Resets all stats", reset),
     correction("bwk_orange_set_demos", "set orange team demos", counter<T::Orange, K::Demolitions>),
     correction("bwk_orange_set_exterms", "set orange team exterms",
@@ -189,25 +121,8 @@ const ConsoleRow kRows[] = {
 
 }  // namespace
 
-void registerConsoleEntries(Brawlkeeper& plugin) {
-    CVarManagerWrapper& console = *plugin.cvarManager;
-    Brawlkeeper* self = &plugin;
-    for (const ConsoleRow& row : kRows) {
-        Reaction onChange = row.onChange;
-        if (row.isCommand) {
-            console.registerNotifier(
-                row.name, [self, onChange](std::vector<std::string>) { onChange(*self, {}); },
-                row.description, 0);
-            continue;
-        }
-        std::string defaultValue = row.label ? overlayText().*row.label : row.defaultValue;
-        CVarWrapper variable =
-            console.registerCvar(row.name, defaultValue, row.description, true, row.bounds.hasMin,
-                                 row.bounds.min, row.bounds.hasMax, row.bounds.max, row.save);
-        if (row.readAtLoad) onChange(plugin, variable);
-        variable.addOnValueChanged(
-            [self, onChange](std::string, CVarWrapper changed) { onChange(*self, changed); });
-    }
+std::span<const ConsoleRow> consoleTableRows() {
+    return kRows;
 }
 
 }  // namespace brawlkeeper

@@ -1,13 +1,13 @@
-// The plugin's console variables and its one command, as one table in
-// registration order, walked once at load.
+// The plugin's console variables and bwk_reset, as one table in
+// registration order: the first of the rows the load registers.
 #pragma once
 
-class Brawlkeeper;
+#include <span>
+
+#include "settings/console_rows.h"
 
 namespace brawlkeeper {
 
-// Registers every row in order: a variable is registered, read into its cache
-// when its row says so, then given its change handler.
-void registerConsoleEntries(Brawlkeeper& plugin);
+std::span<const ConsoleRow> consoleTableRows();
 
 }  // namespace brawlkeeper

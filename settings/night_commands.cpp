@@ -16,16 +16,18 @@ const char* const kAddUsage =
     "bwk_add: usage: bwk_add blue|orange demolitions|exterminations|goals|points [N]";
 
 std::optional<TeamIndex> teamNamed(std::string_view word) {
-    if (word == "blue") return TeamIndex::Blue;
-    if (word == "orange") return TeamIndex::Orange;
+    for (int team = 0; team < kTeamCount; ++team) {
+        if (word == teamWord(static_cast<TeamIndex>(team))) return static_cast<TeamIndex>(team);
+    }
     return std::nullopt;
 }
 
+// A kind by its word or its short word.
 std::optional<StatKind> kindNamed(std::string_view word) {
-    if (word == "demolitions" || word == "demos") return StatKind::Demolitions;
-    if (word == "exterminations" || word == "exterms") return StatKind::Exterminations;
-    if (word == "goals") return StatKind::Goals;
-    if (word == "points") return StatKind::Points;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        auto named = static_cast<StatKind>(kind);
+        if (word == kindWord(named) || word == shortKindWord(named)) return named;
+    }
     return std::nullopt;
 }
 
@@ -75,30 +77,36 @@ void addToBoard(const AddRequest& request) {
     }
 }
 
-void registerNightCommands(Brawlkeeper& plugin) {
-    CVarManagerWrapper* console = plugin.cvarManager.get();
-    console->registerNotifier(
-        "bwk_add",
-        [console](std::vector<std::string> words) {
-            std::optional<AddRequest> request = parseAdd(words);
-            if (!request) {
-                console->log(kAddUsage);
-                return;
-            }
-            addToBoard(*request);
-        },
-        "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", 0);
-    console->registerNotifier(
-        "bwk_undo",
-        [console](std::vector<std::string> words) {
-            // A bind with a typo in it must not take a change back.
-            if (words.size() != 1) {
-                console->log("bwk_undo: usage: bwk_undo");
-                return;
-            }
-            undoLastChange(*console);
-        },
-        "takes the last change of the board back", 0);
+namespace {
+
+void add(Brawlkeeper& plugin, const std::vector<std::string>& words) {
+    std::optional<AddRequest> request = parseAdd(words);
+    if (!request) {
+        plugin.cvarManager->log(kAddUsage);
+        return;
+    }
+    addToBoard(*request);
+}
+
+void undo(Brawlkeeper& plugin, const std::vector<std::string>& words) {
+    // A bind with a typo in it must not take a change back.
+    if (words.size() != 1) {
+        plugin.cvarManager->log("bwk_undo: usage: bwk_undo");
+        return;
+    }
+    undoLastChange(*plugin.cvarManager);
+}
+
+const ConsoleRow kRows[] = {
+    command("bwk_add",
+            "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", add),
+    command("bwk_undo", "takes the last change of the board back", undo),
+};
+
+}  // namespace
+
+std::span<const ConsoleRow> nightCommandRows() {
+    return kRows;
 }
 
 }  // namespace brawlkeeper

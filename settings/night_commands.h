@@ -9,10 +9,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "score/score_table.h"
+#include "settings/console_rows.h"
 
 class Brawlkeeper;
 
@@ -33,6 +35,7 @@ std::optional<AddRequest> parseAdd(const std::vector<std::string>& words);
 // alone stop at 0 going down; everything stops at the top going up.
 void addToBoard(const AddRequest& request);
 
-void registerNightCommands(Brawlkeeper& plugin);
+// bwk_add and bwk_undo, registered after the console table's rows.
+std::span<const ConsoleRow> nightCommandRows();
 
 }  // namespace brawlkeeper

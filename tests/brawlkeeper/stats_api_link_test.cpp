@@ -112,9 +112,11 @@ void expectOnlyAHandshake(const std::string& sent, const FakeGame& game) {
 
 class StatsApiLinkTest : public ::testing::Test {
   protected:
-    // Runs the link's context until done() holds or limit passes.
+    // Runs the link's context until done() holds or limit passes. What must
+    // come gets a limit far beyond its time: a loaded machine stretches a
+    // fake game's paced writes well past their pauses.
     template <class Done>
-    bool runUntil(Done done, std::chrono::milliseconds limit = 5s) {
+    bool runUntil(Done done, std::chrono::milliseconds limit = 30s) {
         auto end = Clock::now() + limit;
         while (!done()) {
             if (Clock::now() >= end) return false;

@@ -7,6 +7,7 @@ namespace {
 
 using namespace bwktest;
 
+// A variable's registration, or a command's (defaultValue null, the rest unused).
 struct Registration {
     const char* name;
     const char* defaultValue;
@@ -38,6 +39,7 @@ const Registration kExpected[] = {
     {"bwk_blue_color_bg", "#0000008C", "color of blue overlay bakcground", N, 0, N, 0, true},
     {"bwk_orange_color", "#ff6200", "color of orange overlay", N, 0, N, 0, true},
     {"bwk_orange_color_bg", "#0000008C", "color of orange overlay bakcground", N, 0, N, 0, true},
+    {"bwk_reset", nullptr, "Resets all stats", N, 0, N, 0, false},
     {"bwk_orange_set_demos", "0", "set orange team demos", B, 0, N, 0, false},
     {"bwk_orange_set_exterms", "0", "set orange team exterms", B, 0, N, 0, false},
     {"bwk_orange_set_goals", "0", "set orange team goals", B, 0, N, 0, false},
@@ -51,19 +53,31 @@ const Registration kExpected[] = {
     {"bwk_set_render_exterminations", "Exterminations: ", "set extermination render string, default Exterminations: ", N, 0, N, 0, true},
     {"bwk_set_render_points", "Points: ", "set points render string, default Points: ", N, 0, N, 0, true},
     {"bwk_set_render_orange_team", "Orange Team", "set orange team render string", N, 0, N, 0, true},
-    // The live feed's port, after the night's commands.
+    // The night's commands after the scoreboard's own entries, the live
+    // feed's port after them.
+    {"bwk_add", nullptr, "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", N, 0, N, 0, false},
+    {"bwk_undo", nullptr, "takes the last change of the board back", N, 0, N, 0, false},
     {"bwk_feed_port", "0", "port of the live scoreboard page on 127.0.0.1, 0 for off", B, 0, B, 65535, true},
 };
 // clang-format on
 
 class ConsoleTable : public HostFixture {};
 
+std::vector<const Registration*> expectedVariables() {
+    std::vector<const Registration*> variables;
+    for (const Registration& e : kExpected) {
+        if (e.defaultValue != nullptr) variables.push_back(&e);
+    }
+    return variables;
+}
+
 TEST_F(ConsoleTable, EveryVariableInRegistrationOrder) {
     ASSERT_TRUE(load()) << takeErrors();
     const auto& variables = host().console().variables();
-    ASSERT_EQ(variables.size(), std::size(kExpected));
+    const std::vector<const Registration*> expected = expectedVariables();
+    ASSERT_EQ(variables.size(), expected.size());
     for (std::size_t i = 0; i < variables.size(); ++i) {
-        const Registration& e = kExpected[i];
+        const Registration& e = *expected[i];
         const hostsim::CVarRecord& v = *variables[i];
         SCOPED_TRACE(std::string("row ") + std::to_string(i) + ": " + e.name);
         EXPECT_EQ(v.name, e.name);
@@ -80,20 +94,19 @@ TEST_F(ConsoleTable, EveryVariableInRegistrationOrder) {
     }
 }
 
-TEST_F(ConsoleTable, ResetIsACommandNotAVariable) {
+TEST_F(ConsoleTable, CommandsAreNoVariablesAndEveryEntryComesInOrder) {
     ASSERT_TRUE(load());
-    EXPECT_EQ(host().console().findVariable("bwk_reset"), nullptr);
-    const hostsim::CommandRecord* reset = host().console().findCommand("bwk_reset");
-    ASSERT_NE(reset, nullptr);
-    EXPECT_EQ(reset->description, "Resets all stats");
-    EXPECT_EQ(reset->permissions, 0);
-    // The command is registered between the last colour and the first counter.
     std::vector<std::string> order;
-    for (const Registration& e : kExpected) order.push_back(e.name);
-    order.insert(order.begin() + 15, "bwk_reset");
-    // The night's two commands come after the scoreboard's own entries, the
-    // feed's port after them.
-    order.insert(order.end() - 1, {"bwk_add", "bwk_undo"});
+    for (const Registration& e : kExpected) {
+        order.push_back(e.name);
+        if (e.defaultValue != nullptr) continue;
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(host().console().findVariable(e.name), nullptr);
+        const hostsim::CommandRecord* command = host().console().findCommand(e.name);
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(command->description, e.description);
+        EXPECT_EQ(command->permissions, 0);
+    }
     EXPECT_EQ(host().console().registrations(), order);
     run("bwk_blue_set_goals 2");
     EXPECT_EQ(tryRun("bwk_reset"), std::nullopt);
