@@ -54,8 +54,8 @@ std::string_view currentText(int file, DecimalBuffer& buffer) {
 
 void writeReported(int file) {
     DecimalBuffer buffer;
-    TextFile& record = files[static_cast<std::size_t>(file)];
-    reportWrite(record, writeTextFile(record, currentText(file, buffer)));
+    TextFile& stream = files[static_cast<std::size_t>(file)];
+    reportWrite(stream, writeTextFile(stream, currentText(file, buffer)));
 }
 
 // Makes the folder again, one level as the load does, and writes every
@@ -92,8 +92,8 @@ int appendPendingRecord() {
 
 void writeStreamFile(int file) {
     DecimalBuffer buffer;
-    TextFile& record = files[static_cast<std::size_t>(file)];
-    int error = writeTextFile(record, currentText(file, buffer));
+    TextFile& stream = files[static_cast<std::size_t>(file)];
+    int error = writeTextFile(stream, currentText(file, buffer));
     // Only a missing folder (or a missing file in it, which creating the
     // file rules out) gives ENOENT; the successful write costs no more.
     if (error == ENOENT && remakeFolderWithEveryFile()) {
@@ -102,7 +102,7 @@ void writeStreamFile(int file) {
         }
         return;
     }
-    reportWrite(record, error);
+    reportWrite(stream, error);
     for (int other = 0; other < kStreamFileCount; ++other) {
         if (other != file && files[static_cast<std::size_t>(other)].failing) writeReported(other);
     }

@@ -1,6 +1,7 @@
 // What a host looks up in this library: the "exports" record, getPlugin and
 // deleteMe. The plugin object is created on the first getPlugin and lives
 // until both the library and the host have let go of it.
+#include <cstdint>
 #include <memory>
 
 #include "plugin/brawlkeeper.h"
@@ -12,6 +13,11 @@ using BakkesMod::Plugin::PluginInfo;
 namespace {
 
 std::shared_ptr<BakkesModPlugin> pluginInstance;
+
+// The record's two numbers are the host's: its interface build, and the type
+// flags it knows this kind of plugin by.
+constexpr std::int32_t kHostInterfaceBuild = BakkesMod::Plugin::BAKKESMOD_API_BUILD;
+constexpr std::uint32_t kPluginTypeFlags = 0x20;
 
 }  // namespace
 
@@ -32,14 +38,14 @@ BWK_EXPORT void deleteMe() {
 
 BWK_EXPORT extern const PluginInfo exports;
 const PluginInfo exports = {
-    BakkesMod::Plugin::BAKKESMOD_API_BUILD,
-    __FILE__,
-    "Brawlkeeper",
-    "Brawlkeeper scoreboard",
-    "3.0",
-    0x20,
-    &getPlugin,
-    &deleteMe,
+    .apiBuildVersion = kHostInterfaceBuild,
+    .fileName = __FILE__,
+    .className = "Brawlkeeper",
+    .pluginName = "Brawlkeeper scoreboard",
+    .pluginVersion = "3.0",
+    .pluginType = kPluginTypeFlags,
+    .initializeFunc = &getPlugin,
+    .deleteFunc = &deleteMe,
 };
 
 }  // extern "C"
