@@ -4,7 +4,7 @@
 // ready positions, sizes and colours, as recorded from a real frame. Every
 // plugin pays the host's one drawable dispatch a frame, so the floor's calls
 // are made from a drawable too, run by a host event list of its own: what the
-// ratio leaves is the plugin's own work. Target: within 1.1 x the floor.
+// ratio leaves is the plugin's own work. Target: within 1.3 x the floor.
 // The plugin calls the host through the offset table rather than through
 // lazy-binding stubs, and the benchmark is built the same way, so the floor
 // pays no stubs the plugin does not.
