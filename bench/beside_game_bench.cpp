@@ -17,7 +17,10 @@
 //                      (user and system, every thread: utime + stime of
 //                      /proc/PID/stat, in clock ticks of 10 ms) over 15 s
 //                      after a second to settle, as a share of one core
-//                      (cpu_percent), with the rate it really got
+//                      (cpu_percent), its main thread's share of that
+//                      (main_thread_percent: the thread that reads the game
+//                      and makes every plugin call; the rest is the live
+//                      page's), and the rate it really got
 //                      (messages_per_second). Target: cpu_percent at most 1.
 //
 // A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
@@ -189,6 +192,7 @@ void statsApiCpu(benchmark::State& state) {
         const auto start = Clock::now();
         const auto end = start + settle + window;
         std::optional<double> cpuBefore;
+        double mainThreadBefore = 0;
         Clock::time_point windowStart;
         long sentInWindow = 0;
         for (long i = 0;; ++i) {
@@ -198,6 +202,7 @@ void statsApiCpu(benchmark::State& state) {
             if (!cpuBefore && due >= start + settle) {
                 windowStart = Clock::now();
                 cpuBefore = beside.program().cpuSeconds();
+                mainThreadBefore = beside.program().mainThreadCpuSeconds();
             }
             if (!beside.game().serve({updates.at(static_cast<std::size_t>(i / kPerSecond))})) {
                 beside.fail("did not take an UpdateState");
@@ -206,9 +211,11 @@ void statsApiCpu(benchmark::State& state) {
         }
         std::this_thread::sleep_until(end);
         const double cpu = beside.program().cpuSeconds() - *cpuBefore;
+        const double mainThread = beside.program().mainThreadCpuSeconds() - mainThreadBefore;
         const double wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100 * cpu / wall;
+        state.counters["main_thread_percent"] = 100 * mainThread / wall;
         state.counters["messages_per_second"] = static_cast<double>(sentInWindow) / wall;
     }
     stopReading = true;

@@ -63,7 +63,16 @@ BrawlkeeperProcess::~BrawlkeeperProcess() {
 }
 
 double BrawlkeeperProcess::cpuSeconds() const {
-    std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+    return cpuSecondsIn(fs::path("/proc") / std::to_string(pid_) / "stat");
+}
+
+double BrawlkeeperProcess::mainThreadCpuSeconds() const {
+    const std::string pid = std::to_string(pid_);
+    return cpuSecondsIn(fs::path("/proc") / pid / "task" / pid / "stat");
+}
+
+double BrawlkeeperProcess::cpuSecondsIn(const fs::path& statFile) {
+    std::ifstream file(statFile);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // The program's name, in parentheses, may hold spaces: the fields are
     // counted from the last parenthesis, the state being field 3.

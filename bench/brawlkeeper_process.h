@@ -29,6 +29,9 @@ class BrawlkeeperProcess {
     // The processor time it has used so far, user and system, all its
     // threads: utime + stime of /proc/PID/stat, in steps of a clock tick.
     double cpuSeconds() const;
+    // The same for its main thread alone: the one that reads the game and
+    // makes every plugin call. The rest is the live page's thread.
+    double mainThreadCpuSeconds() const;
     // Its console output so far.
     std::string output() const;
     // Sends SIGTERM and waits for its end; throws unless it ends as a
@@ -36,6 +39,9 @@ class BrawlkeeperProcess {
     void stop();
 
   private:
+    // utime + stime of a /proc stat file, in seconds.
+    static double cpuSecondsIn(const fs::path& statFile);
+
     fs::path outputFile_;
     pid_t pid_ = -1;
 };
