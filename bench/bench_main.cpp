@@ -17,6 +17,8 @@ void registerEventBenchmark();
 void registerFeedBenchmarks();
 void registerFrameBenchmark();
 void registerResetBenchmark();
+void registerStatsApiBenchmarks();
+void registerBesideGameBenchmarks();
 
 namespace {
 double givenMinTime = 0.5;
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
     bwkbench::registerFrameBenchmark();
     bwkbench::registerResetBenchmark();
     bwkbench::registerFeedBenchmarks();
+    bwkbench::registerStatsApiBenchmarks();
+    bwkbench::registerBesideGameBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

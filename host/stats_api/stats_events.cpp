@@ -1,5 +1,6 @@
 // [x] Data as a JSON text in a string (read a second time) or as an object
 // [x] only the fields the translation uses, at their exact paths, without a document
+// [x] the game's own envelope form unescaped in one pass; any other the general way
 // [x] fields in any order; duplicates: the last one counts
 // [ ] numbers beyond a double's range other than as Boost.JSON reads them
 #include "stats_events.h"
@@ -436,6 +437,144 @@ std::string problemReading(json::basic_parser<FieldHandler>& parser, std::string
     return {};
 }
 
+// The game writes every envelope in one form, {"Event":"NAME","Data":"TEXT"}.
+// Read in that form, Data's text is unescaped in one tight pass, where the
+// general parser takes each escaped character on its own slow path: with
+// every quote of a 4v4 UpdateState's 12 KB escaped, that was half of its
+// reading. The quick reading leaves everything it is unsure of to the general
+// one, which reads the same fields from any envelope.
+constexpr std::string_view kWireEventKey = R"({"Event":")";
+constexpr std::string_view kWireDataKey = R"(","Data":")";
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of the \uXXXX escape at AT, or -1.
+long codeUnitAt(const char* at, const char* end) {
+    if (end - at < 6 || at[0] != '\\' || at[1] != 'u') return -1;
+    long unit = 0;
+    for (int i = 2; i < 6; ++i) {
+        int digit = hexDigit(at[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+char* appendUtf8(char* out, long code) {
+    auto byte = [](long value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+    if (code < 0x80) {
+        *out++ = byte(code);
+    } else if (code < 0x800) {
+        *out++ = byte(0xC0 | (code >> 6));
+        *out++ = byte(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = byte(0xE0 | (code >> 12));
+        *out++ = byte(0x80 | ((code >> 6) & 0x3F));
+        *out++ = byte(0x80 | (code & 0x3F));
+    } else {
+        *out++ = byte(0xF0 | (code >> 18));
+        *out++ = byte(0x80 | ((code >> 12) & 0x3F));
+        *out++ = byte(0x80 | ((code >> 6) & 0x3F));
+        *out++ = byte(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+// Unescapes the JSON string whose text starts at BEGIN into OUT, up to its
+// closing quote, which it returns; nullptr for what it leaves to the general
+// parser: a control character, an unknown escape, a lone surrogate, no end.
+// Bytes above ASCII are copied as they are: Data's own reading checks them.
+const char* unescapeString(const char* begin, const char* end, std::string& out) {
+    // Nothing unescapes longer than its escaped form.
+    out.resize(static_cast<std::size_t>(end - begin));
+    char* written = out.data();
+    const char* at = begin;
+    while (at < end) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if (c != '"' && c != '\\' && c >= 0x20) {
+            *written++ = static_cast<char>(c);
+            ++at;
+            continue;
+        }
+        if (c == '"') {
+            out.resize(static_cast<std::size_t>(written - out.data()));
+            return at;
+        }
+        if (c < 0x20 || end - at < 2) return nullptr;
+        switch (at[1]) {
+            case '"':
+            case '\\':
+            case '/':
+                *written++ = at[1];
+                break;
+            case 'b':
+                *written++ = '\b';
+                break;
+            case 'f':
+                *written++ = '\f';
+                break;
+            case 'n':
+                *written++ = '\n';
+                break;
+            case 'r':
+                *written++ = '\r';
+                break;
+            case 't':
+                *written++ = '\t';
+                break;
+            case 'u': {
+                long unit = codeUnitAt(at, end);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return nullptr;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    long low = codeUnitAt(at + 6, end);
+                    if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+                    written =
+                        appendUtf8(written, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                    at += 12;
+                } else {
+                    written = appendUtf8(written, unit);
+                    at += 6;
+                }
+                continue;
+            }
+            default:
+                return nullptr;
+        }
+        at += 2;
+    }
+    return nullptr;
+}
+
+// Reads ENVELOPE's Event and Data text into FIELDS when it is in the game's
+// own form; false when it is not, or when the general parser must judge it.
+bool readWireForm(std::string_view envelope, Fields& fields) {
+    if (!envelope.starts_with(kWireEventKey)) return false;
+    const std::size_t nameEnd = envelope.find('"', kWireEventKey.size());
+    if (nameEnd == std::string_view::npos) return false;
+    std::string_view name = envelope.substr(kWireEventKey.size(), nameEnd - kWireEventKey.size());
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; })) {
+        return false;
+    }
+    if (envelope.substr(nameEnd, kWireDataKey.size()) != kWireDataKey) return false;
+    const char* end = envelope.data() + envelope.size();
+    const char* dataEnd =
+        unescapeString(envelope.data() + nameEnd + kWireDataKey.size(), end, fields.dataText);
+    if (dataEnd == nullptr ||
+        std::string_view(dataEnd + 1, static_cast<std::size_t>(end - dataEnd - 1)) != "}") {
+        return false;
+    }
+    fields.event.assign(name);
+    fields.hasEvent = true;
+    fields.dataForm = Fields::DataForm::Text;
+    return true;
+}
+
 }  // namespace
 
 struct StatsEventParser::Parsers {
@@ -447,26 +586,30 @@ struct StatsEventParser::Parsers {
 StatsEventParser::StatsEventParser() : parsers_(std::make_unique<Parsers>()) {}
 StatsEventParser::~StatsEventParser() = default;
 
-bool StatsEventParser::parse(std::string_view envelope, StatsEvent& event) {
+bool StatsEventParser::readFields(std::string_view envelope, bool wireForm) {
     Fields& fields = parsers_->fields;
     fields.clear();
-    reason_ = problemReading(parsers_->envelope, envelope);
-    if (!reason_.empty()) return false;
     auto wrong = [&](Field field) {
         if (!fields.wrongType[field]) return false;
         reason_ = kWrongType[field];
         return true;
     };
-    if (!parsers_->envelope.handler().rootWasObject()) {
-        reason_ = "not an envelope";
-        return false;
+    if (wireForm) {
+        if (!readWireForm(envelope, fields)) return false;
+    } else {
+        reason_ = problemReading(parsers_->envelope, envelope);
+        if (!reason_.empty()) return false;
+        if (!parsers_->envelope.handler().rootWasObject()) {
+            reason_ = "not an envelope";
+            return false;
+        }
+        if (wrong(EventField)) return false;
+        if (!fields.hasEvent) {
+            reason_ = "no Event";
+            return false;
+        }
+        if (wrong(DataField)) return false;
     }
-    if (wrong(EventField)) return false;
-    if (!fields.hasEvent) {
-        reason_ = "no Event";
-        return false;
-    }
-    if (wrong(DataField)) return false;
     if (fields.dataForm == Fields::DataForm::Text) {
         reason_ = problemReading(parsers_->data, fields.dataText);
         if (!reason_.empty()) {
@@ -480,14 +623,24 @@ bool StatsEventParser::parse(std::string_view envelope, StatsEvent& event) {
     }
     if (wrong(MatchGuid)) return false;
 
-    StatsEventKind kind = kindNamed(fields.event);
+    kind_ = kindNamed(fields.event);
     std::span<const Field> used;
-    if (kind == StatsEventKind::StatfeedEvent) used = kStatfeedFields;
-    if (kind == StatsEventKind::ClockUpdatedSeconds) used = kClockFields;
-    if (kind == StatsEventKind::UpdateState) used = kUpdateStateFields;
+    if (kind_ == StatsEventKind::StatfeedEvent) used = kStatfeedFields;
+    if (kind_ == StatsEventKind::ClockUpdatedSeconds) used = kClockFields;
+    if (kind_ == StatsEventKind::UpdateState) used = kUpdateStateFields;
     for (Field field : used) {
         if (wrong(field)) return false;
     }
+    return true;
+}
+
+bool StatsEventParser::parse(std::string_view envelope, StatsEvent& event) {
+    // The quick reading decides only what it reads whole; anything else, a
+    // message to be skipped among them, is read again the general way, which
+    // says why.
+    if (!readFields(envelope, true) && !readFields(envelope, false)) return false;
+    const Fields& fields = parsers_->fields;
+    const StatsEventKind kind = kind_;
 
     // Field by field, so that the event's strings keep their buffers.
     event.kind = kind;

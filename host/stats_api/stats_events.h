@@ -59,9 +59,14 @@ class StatsEventParser {
     const std::string& reason() const { return reason_; }
 
   private:
+    // Reads ENVELOPE's fields and checks the ones its kind uses; WIRE_FORM
+    // reads only the game's own form of an envelope, and fails on any other.
+    bool readFields(std::string_view envelope, bool wireForm);
+
     struct Parsers;
     std::unique_ptr<Parsers> parsers_;
     std::string reason_;
+    StatsEventKind kind_ = StatsEventKind::Other;
 };
 
 }  // namespace stats_api

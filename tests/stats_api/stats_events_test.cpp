@@ -314,6 +314,72 @@ TEST(StatsEvents, LongAndEscapedTextsReadWhole) {
     EXPECT_EQ(escapedKeys->statName, "Goal");
 }
 
+// The game's own envelope form is read by a quicker way than any other; a
+// space after Event's colon sends the same message the general way, and
+// both must read it alike, or skip it for the same reason.
+TEST(StatsEvents, TheGamesOwnFormReadsAsAnyOther) {
+    const std::string statfeedName = R"({\"EventName\":\"NAME\",\"MainTarget\":{\"TeamNum\":1}})";
+    auto named = [&](std::string_view name) {
+        std::string data = statfeedName;
+        data.replace(data.find("NAME"), 4, name);
+        return data;
+    };
+    struct Case {
+        std::string event;
+        std::string data;  // Data's string as it lies between its quotes
+        std::string after = "}";
+    } cases[] = {
+        {"StatfeedEvent", named(R"(Go\/al \\\\ \\\" \u0041\u00e9\u20ac\ud83d\ude00 é)")},
+        {"StatfeedEvent", "{\\n\\t\\\"EventName\\\":\\r\\\"Goal\\\"}"},
+        {"StatfeedEvent", "{\\b}"},
+        {"StatfeedEvent", "{\\f}"},
+        {"StatfeedEvent", named(R"(\ud800)")},
+        {"StatfeedEvent", named(R"(\udc00)")},
+        {"StatfeedEvent", named(R"(\ud800\u0041)")},
+        {"StatfeedEvent", named(R"(\u00)")},
+        {"StatfeedEvent", named(R"(\uZZZZ)")},
+        {"StatfeedEvent", named(R"(\x)")},
+        {"StatfeedEvent", named(R"(\u0000)")},
+        {"StatfeedEvent", named("\x01")},
+        {"StatfeedEvent", named("\x7f")},
+        {"StatfeedEvent", named("\xff")},
+        {"StatfeedEvent", named("\xc3")},
+        {"StatfeedEvent", named("x"), "} "},
+        {"StatfeedEvent", named("x"), ",\"Data\":\"{}\"}"},
+        {"StatfeedEvent", named("x"), ""},
+        {"StatfeedEvent", named("x\\"), ""},
+        {"Statfeed\\u0045vent", named("x")},
+        {"Stätfeed", named("x")},
+        {"UpdateState", R"({\"Game\":{\"TimeSeconds\":12,\"bOvertime\":true,\"bReplay\":true}})"},
+        {"UpdateState", R"({\"Game\":{\"TimeSeconds\":\"12\"}})"},
+    };
+    for (const Case& c : cases) {
+        const std::string rest = "\"Data\":\"" + c.data + "\"" + c.after;
+        const std::string wire = "{\"Event\":\"" + c.event + "\"," + rest;
+        const std::string spaced = "{\"Event\": \"" + c.event + "\"," + rest;
+        std::string wireReason, spacedReason;
+        auto fromWire = parsed(wire, &wireReason);
+        auto fromSpaced = parsed(spaced, &spacedReason);
+        ASSERT_EQ(fromWire.has_value(), fromSpaced.has_value()) << wire;
+        if (!fromWire) {
+            EXPECT_EQ(wireReason, spacedReason) << wire;
+            continue;
+        }
+        EXPECT_EQ(fromWire->kind, fromSpaced->kind) << wire;
+        EXPECT_EQ(fromWire->matchGuid, fromSpaced->matchGuid) << wire;
+        EXPECT_EQ(fromWire->statName, fromSpaced->statName) << wire;
+        EXPECT_EQ(fromWire->receiverTeam, fromSpaced->receiverTeam) << wire;
+        EXPECT_EQ(fromWire->timeSeconds, fromSpaced->timeSeconds) << wire;
+        EXPECT_EQ(fromWire->overtime, fromSpaced->overtime) << wire;
+        EXPECT_EQ(fromWire->replay, fromSpaced->replay) << wire;
+    }
+    // The escapes are read, not only passed on.
+    auto event = parsed("{\"Event\":\"StatfeedEvent\",\"Data\":\"" + cases[0].data + "\"}");
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->statName, "Go/al \\ \" Aé€\xf0\x9f\x98\x80 é");
+    EXPECT_TRUE(parsed("{\"Event\":\"StatfeedEvent\",\"Data\":\"" + cases[1].data + "\"}"));
+}
+
 TEST(StatsEvents, OneParserReadsMessageAfterMessage) {
     StatsEventParser parser;
     StatsEvent event;

@@ -1,0 +1,241 @@
+// brawlkeeper as a player runs it, beside a fake game on loopback: the real
+// program (build/brawlkeeper) as a child process with the real plugin, a
+// root of its own and its saved settings, reading the fake game over TCP.
+//
+//   stats_api_latency  10,000 StatfeedEvents (an orange demolition each),
+//                      one a millisecond, each timed from the moment the fake
+//                      game wrote its last byte to the moment the stat file
+//                      held the new count (file_p50_us, file_p90_us,
+//                      file_p99_us, file_max_us; the file watched with
+//                      inotify, so the watch sleeps until the file changes)
+//                      and to the moment a WebSocket client of the live page
+//                      held it (feed_p50_us ... feed_max_us). Targets:
+//                      file_p99_us at most 1,000, feed_p99_us at most 5,000.
+//   stats_api_cpu      120 UpdateStates a second of a 4v4 match (8 to 12 KB
+//                      each, its clock counting down), one page reading the
+//                      live feed: the processor time of the program alone
+//                      (user and system, every thread: utime + stime of
+//                      /proc/PID/stat, in clock ticks of 10 ms) over 15 s
+//                      after a second to settle, as a share of one core
+//                      (cpu_percent), its main thread's share of that
+//                      (main_thread_percent: the thread that reads the game
+//                      and makes every plugin call; the rest is the live
+//                      page's), and the rate it really got
+//                      (messages_per_second). Target: cpu_percent at most 1.
+//
+// A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
+// only to keep them working.
+#include <algorithm>
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "bench_host.h"
+#include "brawlkeeper_process.h"
+#include "fake_game.h"
+#include "feed_client.h"
+#include "stat_file_watch.h"
+#include "stats_api_samples.h"
+
+namespace bwkbench {
+namespace {
+
+namespace samples = bwktest::stats_api_samples;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+bool briefPass() {
+    return minTime() < 0.1;
+}
+
+// The orange demolitions a state of the live page shows.
+long orangeDemolitions(const std::string& stateText) {
+    return nlohmann::json::parse(stateText)["orange"]["demolitions"].get<long>();
+}
+
+// A fake game, brawlkeeper connected to it, and a client of its live page.
+class ProgramBesideGame {
+  public:
+    ProgramBesideGame()
+        : feedPort_(bwktest::freePort()),
+          program_(scratch_.path() / "root", game_.address(), feedPort_) {
+        if (!game_.waitForConnections(1, 10s)) fail("did not connect to the game");
+        // The page's listener opens on the feed's own thread, a moment after the load.
+        for (int attempt = 0; attempt < 100 && !page_; ++attempt) {
+            page_.emplace(feedPort_);
+            if (!page_->connected() || !page_->next()) {
+                page_.reset();
+                std::this_thread::sleep_for(50ms);
+            }
+        }
+        if (!page_) fail("serves no live page");
+    }
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw std::runtime_error("brawlkeeper " + what + ":\n" + program_.output());
+    }
+
+    bwktest::FakeGame& game() { return game_; }
+    BrawlkeeperProcess& program() { return program_; }
+    bwktest::FeedSocket& page() { return *page_; }
+    fs::path statFile(std::string_view cell) const {
+        return scratch_.path() / "root" / "data" / "Brawlkeeper" / bwktest::statFile(cell);
+    }
+
+  private:
+    bwktest::TempDir scratch_;
+    bwktest::FakeGame game_{bwktest::GameTransport::Tcp};
+    const std::uint16_t feedPort_;
+    BrawlkeeperProcess program_;
+    std::optional<bwktest::FeedSocket> page_;
+};
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// p50, p90, p99 and the largest of DELAYS, as counters named PREFIX_p50_us ...
+void reportDelays(benchmark::State& state, const std::string& prefix, std::vector<double> delays) {
+    std::sort(delays.begin(), delays.end());
+    auto at = [&](double fraction) {
+        return delays[static_cast<std::size_t>(fraction * static_cast<double>(delays.size() - 1))];
+    };
+    state.counters[prefix + "_p50_us"] = at(0.50);
+    state.counters[prefix + "_p90_us"] = at(0.90);
+    state.counters[prefix + "_p99_us"] = at(0.99);
+    state.counters[prefix + "_max_us"] = delays.back();
+}
+
+void statsApiLatency(benchmark::State& state) {
+    const long messages = briefPass() ? 200 : 10000;
+    ProgramBesideGame beside;
+    const std::string guid = samples::matchGuid(3);
+    const std::string demolition = samples::statfeedEvent(guid, "Demolish", 1, 0);
+    // The count the first timed message makes; the one before it warms up.
+    const long first = 2;
+    StatFileWatch file(beside.statFile("orangeDemolitions"), first + messages - 1);
+
+    for (auto _ : state) {
+        if (!beside.game().serve({samples::guidOnly("MatchCreated", guid), demolition})) {
+            beside.fail("did not take the first messages");
+        }
+        if (!file.waitFor(first - 1, 5s)) beside.fail("did not count the first demolition");
+        for (;;) {
+            std::optional<std::string> text = beside.page().next();
+            if (!text) beside.fail("sent its page no state");
+            if (orangeDemolitions(*text) >= first - 1) break;
+        }
+
+        // arrived[i]: when a state showing message i's count reached the page.
+        std::vector<Clock::time_point> arrived(static_cast<std::size_t>(messages));
+        std::atomic<bool> pageFailed{false};
+        std::thread reader([&] {
+            long next = 0;
+            while (next < messages) {
+                std::optional<std::string> text = beside.page().next();
+                if (!text) {
+                    pageFailed = true;
+                    return;
+                }
+                auto now = Clock::now();
+                long shown = orangeDemolitions(*text);
+                while (next < messages && first + next <= shown) {
+                    arrived[static_cast<std::size_t>(next++)] = now;
+                }
+            }
+        });
+        std::vector<std::string> paced(static_cast<std::size_t>(messages), demolition);
+        auto start = Clock::now();
+        bool served = beside.game().serve(paced, bwktest::Delivery::eachMessage(1ms),
+                                          std::chrono::milliseconds(messages * 5 + 5000));
+        reader.join();
+        if (!served) beside.fail("did not take the stat messages");
+        if (pageFailed) beside.fail("stopped sending its page states");
+        if (!file.waitFor(first + messages - 1, 5s)) beside.fail("did not count every message");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+
+        std::vector<Clock::time_point> written = beside.game().lastByteTimes();
+        std::vector<double> toFile, toPage;
+        for (long i = 0; i < messages; ++i) {
+            auto sent = written.at(static_cast<std::size_t>(i));
+            toFile.push_back(microseconds(file.firstHeld(first + i) - sent));
+            toPage.push_back(microseconds(arrived[static_cast<std::size_t>(i)] - sent));
+        }
+        reportDelays(state, "file", std::move(toFile));
+        reportDelays(state, "feed", std::move(toPage));
+    }
+    beside.program().stop();
+}
+
+void statsApiCpu(benchmark::State& state) {
+    constexpr int kPerSecond = 120;
+    const auto settle = briefPass() ? 200ms : 1000ms;
+    const auto window = briefPass() ? std::chrono::milliseconds(1000) : std::chrono::seconds(15);
+    ProgramBesideGame beside;
+    const std::string guid = samples::matchGuid(4);
+    // One UpdateState for each second of the clock the run may show.
+    std::vector<std::string> updates;
+    const auto clockSeconds = std::chrono::duration_cast<std::chrono::seconds>(settle + window);
+    for (int second = 0; second <= clockSeconds.count() + 1; ++second) {
+        updates.push_back(samples::updateState4v4(guid, 300 - second));
+    }
+
+    // The page reads every state as it comes, as a browser source does.
+    std::atomic<bool> stopReading{false};
+    std::thread reader([&] {
+        while (!stopReading) beside.page().next(50ms);
+    });
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const auto end = start + settle + window;
+        std::optional<double> cpuBefore;
+        double mainThreadBefore = 0;
+        Clock::time_point windowStart;
+        long sentInWindow = 0;
+        for (long i = 0;; ++i) {
+            const auto due = start + std::chrono::microseconds(i * 1000000 / kPerSecond);
+            if (due >= end) break;
+            std::this_thread::sleep_until(due);
+            if (!cpuBefore && due >= start + settle) {
+                windowStart = Clock::now();
+                cpuBefore = beside.program().cpuSeconds();
+                mainThreadBefore = beside.program().mainThreadCpuSeconds();
+            }
+            if (!beside.game().serve({updates.at(static_cast<std::size_t>(i / kPerSecond))})) {
+                beside.fail("did not take an UpdateState");
+            }
+            if (cpuBefore) ++sentInWindow;
+        }
+        std::this_thread::sleep_until(end);
+        const double cpu = beside.program().cpuSeconds() - *cpuBefore;
+        const double mainThread = beside.program().mainThreadCpuSeconds() - mainThreadBefore;
+        const double wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_percent"] = 100 * cpu / wall;
+        state.counters["main_thread_percent"] = 100 * mainThread / wall;
+        state.counters["messages_per_second"] = static_cast<double>(sentInWindow) / wall;
+    }
+    stopReading = true;
+    reader.join();
+    beside.program().stop();
+}
+
+}  // namespace
+
+void registerBesideGameBenchmarks() {
+    // Each run is seconds of paced messages to a program started for it; it
+    // is not repeated for time.
+    benchmark::RegisterBenchmark("stats_api_latency", statsApiLatency)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("stats_api_cpu", statsApiCpu)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
+}  // namespace bwkbench
