@@ -69,7 +69,6 @@ print(urllib.request.urlopen(sys.argv[1], timeout=2).read().decode())' "$1"
 }
 page_holds() { page "$1" | grep -q -- "$2"; }
 
-
 # run_once NAME FOLDER ROOT PROGRAM...: runs the program of a download in
 # FOLDER, its console fed from here, and checks what it counted, wrote and
 # serves on $feed_port, then ends its input.

@@ -6,9 +6,10 @@
 #   dist/brawlkeeper-VERSION-windows-x64.zip
 #   dist/brawlkeeper-VERSION-linux-x64.tar.gz
 # Then it looks into the archive: the Windows files may import no DLL but
-# Windows' own and the ones beside them; the Linux files may keep no
-# library path but ones relative to themselves, and need no library but the
-# system's C and C++ runtimes and the ones beside them. It prints the archive's path last.
+# Windows' own and the ones beside them; the Linux files may keep no library
+# path but ones relative to themselves, and need no library but the system's
+# C and C++ runtimes and the ones where they look. A failed look removes the
+# archive. It prints the archive's path last.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 usage="usage: scripts/package.sh windows|linux [DIR]"
