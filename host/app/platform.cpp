@@ -144,8 +144,18 @@ bool standardInputIsTerminal() {
 
 #endif
 
+fs::path pluginNear(const fs::path& programFolder) {
+    fs::path beside = programFolder / kPluginFileName;
+    fs::path installed = programFolder / ".." / "lib" / "brawlkeeper" / kPluginFileName;
+    std::error_code error;
+    if (!fs::exists(beside, error) && fs::exists(installed, error)) {
+        return installed.lexically_normal();
+    }
+    return beside;
+}
+
 fs::path defaultPlugin(const char* argv0) {
-    return programFolder(argv0) / kPluginFileName;
+    return pluginNear(programFolder(argv0));
 }
 
 }  // namespace hostsim

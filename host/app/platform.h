@@ -18,7 +18,12 @@ inline constexpr const char* kPluginFileName = "libBrawlkeeper.so";
 // The folder of the running program's own file (argv0's folder when the
 // system cannot say).
 std::filesystem::path programFolder(const char* argv0);
-// The plugin built beside this program: programFolder / kPluginFileName.
+// The plugin for a program in programFolder: the one beside it (a build
+// folder, the Windows download), else the one in ../lib/brawlkeeper (the Linux
+// download, with the program in bin/); the one beside it when neither is
+// there, so that the failure to load names the first place looked in.
+std::filesystem::path pluginNear(const std::filesystem::path& programFolder);
+// pluginNear(programFolder(argv0)).
 std::filesystem::path defaultPlugin(const char* argv0);
 // The program's arguments, argv[0] first, as UTF-8: on Windows read again
 // from the wide command line, since argv holds them in the system code page.

@@ -67,11 +67,16 @@ void serve(Host& host, const BrawlkeeperArguments& arguments) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
     asio::steady_timer stopLook(io);
+    // A look whose wait ended just before the stop is already queued, as if
+    // never cancelled: it must not wait again.
+    bool stopping = false;
     auto stop = [&] {
+        stopping = true;
         game.stop();
         stopLook.cancel();
     };
     std::function<void()> lookForStop = [&] {
+        if (stopping) return;
         if (stopSignal() != 0) return stop();
         stopLook.expires_after(kStopLook);
         stopLook.async_wait([&](boost::system::error_code error) {

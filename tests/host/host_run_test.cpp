@@ -3,6 +3,7 @@
 // after its program; the arguments both programs take.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "console_runner.h"
@@ -137,3 +138,30 @@ TEST(ProgramOptions, TheCommonOptionsAndTheProblemsOfAValue) {
 }
 
 }  // namespace
+
+// The Linux download puts the program in bin/ and the plugin in
+// lib/brawlkeeper/; a build folder and the Windows download put them side
+// by side. The one beside the program wins.
+TEST(DefaultPlugin, BesideTheProgramFirstThenTheInstalledLibraryFolder) {
+    struct Case {
+        bool beside;
+        bool installed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, true, "bin"},
+        {true, false, "bin"},
+        {false, true, "lib/brawlkeeper"},
+        {false, false, "bin"},
+    };
+    for (const Case& c : cases) {
+        TempDir temp;
+        fs::create_directories(temp.path() / "bin");
+        fs::create_directories(temp.path() / "lib" / "brawlkeeper");
+        if (c.beside) std::ofstream(temp.path() / "bin" / kPluginFileName);
+        if (c.installed) std::ofstream(temp.path() / "lib" / "brawlkeeper" / kPluginFileName);
+        EXPECT_EQ(pluginNear(temp.path() / "bin"),
+                  temp.path() / fs::path(c.expected) / kPluginFileName)
+            << c.beside << c.installed;
+    }
+}
