@@ -538,6 +538,13 @@ TEST_F(LiveFeed, AProgramTheGameStartsHoldsNoneOfTheFeedsSockets) {
     // Any program started from the game's process while the feed listens.
     TempDir elsewhere;
     HostsimProcess child({"--no-config", "--root", elsewhere.path().string()}, elsewhere.path());
+    // Checked once the program runs. The spawn returns while the child is
+    // still starting, and until its start is over the system may still hold
+    // the sockets marked to close on it: on a busy machine the listener can
+    // outlive the feed's close by tens of milliseconds. A socket the child
+    // inherited stays as long as the child.
+    child.send("bwk_goal_value\n");
+    ASSERT_TRUE(child.waitForOutput("bwk_goal_value = "));
     run("bwk_feed_port 0");
     EXPECT_TRUE(connectionRefused(port_));
     EXPECT_EQ(client.next(), std::nullopt);
