@@ -10,6 +10,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 # The bench preset, in its folder build-bench or in BWK_BENCH_BUILD.
+"$top/scripts/setup.sh"
 source "$top/scripts/build.sh"
 bwk_build bench "${BWK_BENCH_BUILD:-}"
 build=$bwk_build_dir

@@ -12,6 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 
 # The fuzz preset, in its folder build-fuzz or in BWK_FUZZ_BUILD.
+"$top/scripts/setup.sh"
 source "$top/scripts/build.sh"
 bwk_build fuzz "${BWK_FUZZ_BUILD:-}"
 build=$bwk_build_dir

@@ -3,7 +3,8 @@
 # configure preset of CMakePresets.json and builds everything it configures,
 # in the preset's own build folder or, when DIR is given, in DIR. The other
 # scripts source this file for bwk_build, which also leaves the folder it
-# built in as bwk_build_dir. BWK_JOBS sets the parallel jobs (default 2).
+# built in as bwk_build_dir. BWK_JOBS sets the parallel jobs (default: as
+# many as the machine has cores).
 
 # bwk_build PRESET DIR [cmake options...]; an empty DIR is the preset's own.
 bwk_build() {
@@ -18,16 +19,14 @@ bwk_build() {
     printf '%s\n' "$configured" >&2
     return 1
   fi
-  bwk_build_dir=$(sed -n 's/^-- Build files have been written to: //p' <<<"$configured")
-  if [[ -z $bwk_build_dir ]]; then
-    printf '%s\n' "$configured" >&2
-    echo "build.sh: cmake did not say where it configured the build" >&2
-    return 1
-  fi
+  local jobs=${BWK_JOBS:-$(nproc 2>/dev/null || echo 2)}
   if [[ -n $dir ]]; then
-    cmake --build "$dir" -j "${BWK_JOBS:-2}"
+    bwk_build_dir=$(cd "$dir" && pwd)
+    cmake --build "$dir" -j "$jobs"
   else
-    (cd "$top" && cmake --build --preset "$preset" -j "${BWK_JOBS:-2}")
+    bwk_build_dir=$(cmake -DPRESET="$preset" -DSOURCE_DIR="$top" \
+      -P "$top/cmake/preset_binary_dir.cmake") || return 1
+    (cd "$top" && cmake --build --preset "$preset" -j "$jobs")
   fi
 }
 

@@ -32,7 +32,7 @@ esac
 if [[ -n $dir && -f $dir/CMakeCache.txt ]]; then
   # A build folder of its own: built as it is configured, whatever its preset.
   dir=$(cd "$dir" && pwd)
-  cmake --build "$dir" -j "${BWK_JOBS:-2}"
+  cmake --build "$dir" -j "${BWK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 else
   source "$top/scripts/build.sh"
   bwk_build "package-$system" "$dir"

@@ -43,8 +43,17 @@ install_missing() {
   echo "setup: installing ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
+  # The package tools' own words go to a log, shown only when they fail.
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/bwk-setup.XXXXXX.log")
+  if ! { $sudo apt-get update &&
+         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${options[@]}" "${missing[@]}"; } \
+       >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: installing ${missing[*]} failed (the log above is in $log)" >&2
+    return 1
+  fi
+  rm -f "$log"
 }
 install_missing "${options[@]}" -- "${packages[@]}"
 install_missing --no-install-recommends -- "${lean[@]}"
