@@ -1,0 +1,150 @@
+// Matches through the real program and the real plugin, as the game plays
+// them over either of its ports: what counts and what never does, the clock
+// with its overtime, a second match and the night's record, the console and
+// the live page; a program started mid-match; the game gone and back; a
+// streamer's corrections typed while the game sends.
+#include <gtest/gtest.h>
+
+#include "brawlkeeper_fixture.h"
+#include "stats_api_samples.h"
+
+namespace {
+
+using namespace bwktest;
+namespace samples = bwktest::stats_api_samples;
+using nlohmann::json;
+
+const std::string kFirst = samples::matchGuid(1);
+const std::string kSecond = samples::matchGuid(2);
+
+std::string guidOnly(std::string_view event, const std::string& guid) {
+    return samples::guidOnly(event, guid);
+}
+std::string stat(const std::string& guid, std::string_view name, std::uint8_t team,
+                 std::optional<std::uint8_t> other = std::nullopt) {
+    return samples::statfeedEvent(guid, name, team, other);
+}
+std::string clock(const std::string& guid, int seconds, bool overtime = false) {
+    return samples::clockUpdatedSeconds(guid, seconds, overtime);
+}
+
+constexpr std::uint8_t kBlue = 0, kOrange = 1;
+
+// The page's state for a board and a clock, the rest as a first run's
+// settings leave it.
+json pageStateOf(const Board& board, std::string_view clock) {
+    auto team = [&](std::string_view name, std::size_t first, std::string_view color) {
+        return json{{"name", name},
+                    {"demolitions", board[first]},
+                    {"exterminations", board[first + 1]},
+                    {"goals", board[first + 2]},
+                    {"points", board[first + 3]},
+                    {"color", color},
+                    {"background_color", "#0000008c"}};
+    };
+    return json{{"enabled", true},
+                {"overlay", true},
+                {"background", false},
+                {"clock", clock},
+                {"blue", team("Blue Team", 0, "#00b5ffff")},
+                {"orange", team("Orange Team", 4, "#ff6200ff")},
+                {"labels",
+                 {{"demolitions", "Demolitions: "},
+                  {"exterminations", "Exterminations: "},
+                  {"points", "Points: "}}},
+                {"values", {{"demolition", 1}, {"extermination", 3}, {"goal", 5}}}};
+}
+
+class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {};
+
+INSTANTIATE_TEST_SUITE_P(BothPorts, Match,
+                         ::testing::Values(GameTransport::Tcp, GameTransport::WebSocket),
+                         [](const auto& info) {
+                             return info.param == GameTransport::Tcp ? "Tcp" : "WebSocket";
+                         });
+
+TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
+    saveSettings();
+    startGame(GetParam());
+    startProgram();
+    waitConnected();
+
+    const std::vector<std::string> firstMatch = {
+        guidOnly("MatchCreated", kFirst),
+        guidOnly("MatchInitialized", kFirst),
+        guidOnly("CountdownBegin", kFirst),
+        samples::updateState4v4(kFirst, 300),
+        guidOnly("RoundStarted", kFirst),
+        clock(kFirst, 299),
+        stat(kFirst, "Demolish", kBlue, kOrange),
+        stat(kFirst, "Shot", kOrange),
+        stat(kFirst, "Demolition", kOrange, kBlue),
+        stat(kFirst, "Save", kBlue),
+        stat(kFirst, "EpicSave", kBlue),
+        samples::envelope("BallHit", R"({"MatchGuid":")" + kFirst + R"(","Players":[]})"),
+        // A goal: its stat message, GoalScored live, then the replay, whose
+        // stat messages and GoalScored never count.
+        stat(kFirst, "Goal", kOrange),
+        samples::envelope("GoalScored", R"({"MatchGuid":")" + kFirst +
+                                            R"(","GoalSpeed":97.5,"Scorer":{"Name":"Kestrel",)"
+                                            R"("Shortcut":2,"TeamNum":1}})"),
+        guidOnly("GoalReplayStart", kFirst),
+        samples::updateState4v4(kFirst, 250, false, true),
+        stat(kFirst, "Goal", kOrange),
+        stat(kFirst, "Demolish", kBlue, kOrange),
+        guidOnly("CrossbarHit", kFirst),
+        guidOnly("CrossbarHit", kFirst),
+        samples::envelope("GoalScored", R"({"MatchGuid":")" + kFirst + R"("})"),
+        guidOnly("GoalReplayWillEnd", kFirst),
+        guidOnly("GoalReplayEnd", kFirst),
+        guidOnly("CountdownBegin", kFirst),
+        guidOnly("RoundStarted", kFirst),
+        clock(kFirst, 120),
+        // Duplicates count each, as the game sent them.
+        stat(kFirst, "Demolish", kOrange, kBlue),
+        stat(kFirst, "Demolish", kOrange, kBlue),
+        stat(kFirst, "Goal", kBlue),
+        stat(kFirst, "AerialGoal", kBlue),
+        clock(kFirst, 3),
+        // Overtime: its clock counts up, the file shows 0:00.
+        clock(kFirst, 0),
+        clock(kFirst, 12, true),
+        samples::updateState4v4(kFirst, 14, true),
+        stat(kFirst, "Goal", kOrange),
+        stat(kFirst, "OvertimeGoal", kOrange),
+        samples::envelope("MatchEnded", R"({"MatchGuid":")" + kFirst + R"(","WinnerTeamNum":1})"),
+        stat(kFirst, "Win", kOrange),
+        stat(kFirst, "MVP", kOrange),
+        guidOnly("PodiumStart", kFirst),
+        guidOnly("MatchDestroyed", kFirst),
+    };
+    ASSERT_TRUE(game().serve(firstMatch));
+    const Board afterFirst = {1, 0, 1, 6, 2, 1, 2, 15};
+    ASSERT_TRUE(waitForStreams(afterFirst, "0:00")) << testing::PrintToString(streams());
+    EXPECT_EQ(pageState(), pageStateOf(afterFirst, "0:00"));
+    EXPECT_EQ(historyLines(), std::vector<std::string>{});
+
+    const std::vector<std::string> secondMatch = {
+        guidOnly("MatchCreated", kSecond),
+        samples::updateState4v4(kSecond, 300),
+        stat(kSecond, "Demolition", kBlue, kOrange),
+        clock(kSecond, 287),
+    };
+    ASSERT_TRUE(game().serve(secondMatch));
+    const Board afterSecond = {0, 1, 0, 3, 0, 0, 0, 0};
+    ASSERT_TRUE(waitForStreams(afterSecond, "4:47")) << testing::PrintToString(streams());
+    EXPECT_EQ(pageState(), pageStateOf(afterSecond, "4:47"));
+    EXPECT_EQ(historyLines(), std::vector<std::string>{"match start,1,0,1,6,2,1,2,15"});
+
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    std::vector<std::string> expected = startLines();
+    expected.push_back("stats api: connected to " + game().address());
+    EXPECT_EQ(splitLines(end.out), expected);
+    // The board the run ends with is the night's too.
+    EXPECT_EQ(historyLines(),
+              (std::vector<std::string>{"match start,1,0,1,6,2,1,2,15", "unload,0,1,0,3,0,0,0,0"}));
+}
+
+}  // namespace
