@@ -232,4 +232,37 @@ TEST_P(BadStreams, AreSkippedAndSaidOnceWhileTheWholeMessagesAroundThemCount) {
     }
 }
 
+class BadWebSocketMessages : public BrawlkeeperFixture {};
+
+TEST_F(BadWebSocketMessages, OneThatIsNotTextEndsTheConnectionWhichComesBackWithTheBoard) {
+    saveSettings();
+    startGame(GameTransport::WebSocket);
+    startProgram();
+    waitConnected();
+    // The game keeps its end open: the program must not wait on it.
+    ASSERT_TRUE(game().serve(
+        {samples::guidOnly("MatchCreated", kGuid), samples::statfeedEvent(kGuid, "Goal", 0),
+         samples::envelope("StatfeedEvent", statData("Goal", "{\"Name\":\"Bj\xF8rn\"}"))}));
+    waitConnected(2);
+    ASSERT_TRUE(game().serve({samples::guidOnly("MatchCreated", kGuid),
+                              samples::statfeedEvent(kGuid, "Demolish", 1, 0),
+                              samples::clockUpdatedSeconds(kGuid, 201)}));
+    EXPECT_TRUE(waitForStreams({0, 0, 1, 5, 1, 0, 0, 1}, "3:21"))
+        << testing::PrintToString(streams());
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    const std::string address = game().address();
+    EXPECT_EQ(
+        linesAfterStart(),
+        (std::vector<std::string>{
+            "stats api: connected to " + address,
+            "stats api: skipped a malformed message: a message the WebSocket protocol refuses",
+            "stats api: connection to " + address + " lost",
+            "stats api: connected to " + address}));
+    // What the game heard: the handshake, then the close a failed connection gets.
+    std::vector<std::string> sent = game().received();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].find("\r\n\r\n"), sent[0].size() - 4 - 8) << sent[0];
+}
+
 }  // namespace
