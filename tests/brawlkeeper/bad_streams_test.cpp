@@ -190,6 +190,8 @@ Board plus(const Board& a, const Board& b) {
     return sum;
 }
 
+class BadStreamsSaid : public BrawlkeeperFixture {};
+
 class BadStreams : public BrawlkeeperFixture,
                    public ::testing::WithParamInterface<GameTransport> {};
 
@@ -230,6 +232,18 @@ TEST_P(BadStreams, AreSkippedAndSaidOnceWhileTheWholeMessagesAroundThemCount) {
         lines.insert(lines.end(), c.pluginLines.begin(), c.pluginLines.end());
         EXPECT_EQ(linesAfterStart(), lines);
     }
+}
+
+// Whoever watches the console sees what the plugin says of a message while
+// the game plays on, not at the next line of the program's own.
+TEST_F(BadStreamsSaid, ThePluginsWordOnAMessageIsOnTheConsoleAtOnce) {
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    startProgram();
+    waitConnected();
+    ASSERT_TRUE(game().serve({samples::envelope("StatfeedEvent", statData("Goal", std::nullopt))}));
+    EXPECT_TRUE(program().waitForOutput("[Brawlkeeper] null receiver\n", std::chrono::seconds(2)))
+        << program().output();
 }
 
 class BadWebSocketMessages : public BrawlkeeperFixture {};
