@@ -46,11 +46,27 @@ void BrawlkeeperFixture::startProgram(std::vector<std::string> more,
         args.push_back(game_->address());
     }
     args.insert(args.end(), more.begin(), more.end());
+    connectionsBefore_ = game_ ? game_->connections() : 0;
     program_ = std::make_unique<BrawlkeeperProcess>(args, temp.path(), environment);
 }
 
 void BrawlkeeperFixture::waitConnected(int count) {
-    ASSERT_TRUE(game_->waitForConnections(count)) << program_->output();
+    ASSERT_TRUE(game_->waitForConnections(connectionsBefore_ + count)) << program_->output();
+    // The game has the connection a moment before the program says so.
+    const std::string line = "stats api: connected to " + game_->address() + "\n";
+    auto end = Clock::now() + std::chrono::seconds(10);
+    auto said = [&] {
+        std::string output = program_->output();
+        int found = 0;
+        for (auto at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
+            ++found;
+        }
+        return found >= count;
+    };
+    while (!said()) {
+        ASSERT_LT(Clock::now(), end) << program_->output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void BrawlkeeperFixture::type(std::string_view lines) {

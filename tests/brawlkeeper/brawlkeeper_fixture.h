@@ -39,7 +39,8 @@ class BrawlkeeperFixture : public ::testing::Test {
     // as built; more arguments after those.
     void startProgram(std::vector<std::string> more = {},
                       const std::vector<EnvironmentChange>& environment = {});
-    // Waits until the program has connected `count` times since its start.
+    // Waits until the program has connected `count` times since its start,
+    // and said so.
     void waitConnected(int count = 1);
     // Types lines at the program's console.
     void type(std::string_view lines);
@@ -75,6 +76,7 @@ class BrawlkeeperFixture : public ::testing::Test {
     std::unique_ptr<FakeGame> game_;
     std::unique_ptr<BrawlkeeperProcess> program_;
     std::uint16_t pagePort_ = 0;
+    int connectionsBefore_ = 0;  // the game's, when the program started
 };
 
 }  // namespace bwktest

@@ -161,7 +161,7 @@ TEST_F(Program, TheFirstRunCountsAndServesThePageOnItsPortThenTheSavedSettingsDe
 
     // The next run starts from them, with no word of the first run's port.
     startProgram();
-    waitConnected(2);
+    waitConnected();
     ProcessResult next = stop();
     std::vector<std::string> expected = {
         "[Brawlkeeper] feed: http://127.0.0.1:" + std::to_string(port) + "/",
