@@ -14,4 +14,17 @@ void GameConnection::say(std::string_view line) {
     host_.out() << line << std::endl;
 }
 
+// What the plugin said while it took the game's messages ("null receiver",
+// a stream file it cannot write) is seen at once, not at the next line of
+// the program's own; with nothing said, the flush writes nothing.
+void GameConnection::onBytes(std::string_view bytes) {
+    pipeline_.readBytes(bytes);
+    host_.out().flush();
+}
+
+void GameConnection::onMessage(std::string_view message) {
+    pipeline_.readMessage(message);
+    host_.out().flush();
+}
+
 }  // namespace brawlkeeper_app

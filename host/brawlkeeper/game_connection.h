@@ -27,8 +27,8 @@ class GameConnection : private stats_api_link::StatsApiListener {
     void say(std::string_view line);
     void onStatusLine(std::string_view line) override { say(line); }
     void onConnected() override { pipeline_.connected(); }
-    void onBytes(std::string_view bytes) override { pipeline_.readBytes(bytes); }
-    void onMessage(std::string_view message) override { pipeline_.readMessage(message); }
+    void onBytes(std::string_view bytes) override;
+    void onMessage(std::string_view message) override;
     void onMalformedMessage(std::string_view reason) override { pipeline_.skipMessage(reason); }
     void onLost() override { pipeline_.connectionLost(); }
 

@@ -35,6 +35,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
           listener_(&listener),
           attemptDeadline_(io),
           retryTimer_(io),
+          failingLook_(io),
           resolver_(io),
           socket_(io) {}
 
@@ -51,6 +52,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
         ++generation_;
         attemptDeadline_.cancel();
         retryTimer_.cancel();
+        failingLook_.cancel();
         closeAll();
     }
 
@@ -159,6 +161,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
         if (!current(generation)) return;
         if (websocket_) {
             readMessage(generation);
+            lookForFailing(generation);
         } else {
             readBytes(generation);
         }
@@ -189,6 +192,29 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
             }
             self->takeMessagePiece(size);
             if (self->current(generation)) self->readMessage(generation);
+        });
+    }
+
+    // Beast fails a connection whose game breaks the protocol (a text
+    // message that is not UTF-8, a frame no server may send) by closing it
+    // from its read, and then waits, with no time limit, for the game to
+    // close its end, reading nothing more for us: a game that keeps its end
+    // open would leave the board deaf for the rest of the night. Once the
+    // stream is no longer open, a second is all it gets.
+    void lookForFailing(std::uint64_t generation) {
+        failingLook_.expires_after(kAttemptLimit);
+        failingLook_.async_wait([self = shared_from_this(), generation](error_code error) {
+            if (error || !self->current(generation) || !self->websocket_) return;
+            if (self->websocket_->is_open()) {
+                self->lookForFailing(generation);
+                return;
+            }
+            // No close from the game: it broke the protocol.
+            if (self->websocket_->reason().code == websocket::close_code::none) {
+                self->listener_->onMalformedMessage("a message the WebSocket protocol refuses");
+                if (!self->current(generation)) return;
+            }
+            self->lose();
         });
     }
 
@@ -226,6 +252,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
 
     void lose() {
         ++generation_;
+        failingLook_.cancel();
         closeAll();
         statusLine("stats api: connection to " + text_ + " lost");
         if (stopped_) return;
@@ -261,6 +288,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
     StatsApiListener* listener_;
     asio::steady_timer attemptDeadline_;
     asio::steady_timer retryTimer_;
+    asio::steady_timer failingLook_;
     tcp::resolver resolver_;
     tcp::socket socket_;
     std::optional<websocket::stream<tcp::socket>> websocket_;

@@ -2,8 +2,8 @@
 // sends, and connects again whenever the game is not there or goes away,
 // for as long as it runs. It writes the game nothing of its own: over TCP
 // nothing at all, over a WebSocket only what the protocol needs (the
-// handshake, pongs to the game's pings, a close in answer to the game's),
-// since the game's WebSocket port also takes commands.
+// handshake, pongs to the game's pings, a close in answer to the game's or
+// to a message the protocol refuses), since the game's WebSocket port also takes commands.
 //
 // Everything runs on the io_context the caller gives, on the thread that
 // runs it, and the listener is called there; stop() cancels all of it, so
@@ -35,8 +35,9 @@ class StatsApiListener {
     virtual void onBytes(std::string_view bytes) = 0;
     // WebSocket: one whole message, as the game sent it.
     virtual void onMessage(std::string_view message) = 0;
-    // WebSocket: a message that was skipped (one over kMessageLimit); the
-    // connection goes on.
+    // WebSocket: a message that was skipped: one over kMessageLimit, and the
+    // connection goes on; or one the protocol refuses (a text message that is
+    // not UTF-8), and the connection is lost.
     virtual void onMalformedMessage(std::string_view reason) = 0;
     virtual void onLost() = 0;
 };

@@ -16,6 +16,9 @@ fs::path pluginPath() {
 fs::path hostsimPath() {
     return BWK_HOSTSIM_PATH;
 }
+fs::path brawlkeeperPath() {
+    return BWK_BRAWLKEEPER_PATH;
+}
 
 TempDir::~TempDir() {
     std::error_code error;
@@ -77,6 +80,19 @@ bool RootedHost::loadPlugin() {
 
 bool RootedHost::loadPlugin(const fs::path& library) {
     return host_->loadPlugin(library);
+}
+
+std::string BrawlkeeperProcess::output() const {
+    return readFile(dir_ / ".stdout").value_or("");
+}
+
+bool BrawlkeeperProcess::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void RootedHost::run(std::string_view line) {

@@ -1,9 +1,10 @@
 // What tests, benchmarks and the fuzzer share, with no test framework in it:
 // temporary folders, a stream that swallows everything, file helpers, the
 // list of stream files, a host laid over a root folder with the real plugin
-// at hand, and hostsim run as a process.
+// at hand, and hostsim and brawlkeeper run as processes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -21,9 +22,10 @@ namespace bwktest {
 
 namespace fs = std::filesystem;
 
-// The plugin library and hostsim as built beside the tests.
+// The plugin library and the host programs as built beside the tests.
 fs::path pluginPath();
 fs::path hostsimPath();
+fs::path brawlkeeperPath();
 
 // A directory removed again when the object goes.
 class TempDir {
@@ -139,6 +141,48 @@ class HostsimProcess {
     fs::path dir_;
     int input_ = -1;
     int pid_ = -1;
+};
+
+// A variable of the environment a started program gets: set to the value,
+// or removed when there is none.
+struct EnvironmentChange {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// brawlkeeper running in dir, on both platforms: its standard input a pipe
+// that stays open until closeInput() (or the end), standard output and error
+// into dir's .stdout and .stderr, the environment the caller's with the
+// changes given.
+class BrawlkeeperProcess {
+  public:
+    BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
+                       const std::vector<EnvironmentChange>& environment = {});
+    // Kills the process if it still runs.
+    ~BrawlkeeperProcess();
+    BrawlkeeperProcess(const BrawlkeeperProcess&) = delete;
+    BrawlkeeperProcess& operator=(const BrawlkeeperProcess&) = delete;
+
+    // Lines typed at its console; false once its input is closed or gone.
+    bool send(std::string_view text);
+    void closeInput();
+    // Standard output so far.
+    std::string output() const;
+    // True once standard output holds the text; false after limit.
+    bool waitForOutput(std::string_view text,
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // True while the process has not ended.
+    bool running();
+#ifndef _WIN32
+    void signal(int number);
+#endif
+    // Waits for the end, at most limit (then kills it: exit code -1).
+    ProcessResult finish(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  private:
+    struct State;
+    fs::path dir_;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace bwktest

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -35,12 +36,41 @@ fs::path memoryTempFolder() {
 
 namespace {
 
-// Starts hostsim in dir with the standard input the caller's actions give it,
-// standard output and error into dir's .stdout and .stderr unless the
-// actions give standard output already. Consumes the actions. The process
-// id, or -1 when it could not start.
-pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                   posix_spawn_file_actions_t& actions, bool outputGiven = false) {
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The environment a started program gets: this one's with the changes.
+std::vector<std::string> changedEnvironment(const std::vector<EnvironmentChange>& changes) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view variable(*entry);
+        bool changed = false;
+        for (const EnvironmentChange& change : changes) {
+            changed = changed || variable.starts_with(change.name + "=");
+        }
+        if (!changed) variables.emplace_back(variable);
+    }
+    for (const EnvironmentChange& change : changes) {
+        if (change.value) variables.push_back(change.name + "=" + *change.value);
+    }
+    return variables;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts the program in dir with the standard input the caller's actions
+// give it, standard output and error into dir's .stdout and .stderr unless
+// the actions give standard output already. Consumes the actions. The
+// process id, or -1 when it could not start.
+pid_t spawnProgram(const fs::path& program, const std::vector<std::string>& args,
+                   const fs::path& dir, posix_spawn_file_actions_t& actions,
+                   bool outputGiven = false, const std::vector<EnvironmentChange>& changes = {}) {
     fs::path out = dir / ".stdout", err = dir / ".stderr";
     if (!outputGiven) {
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -49,19 +79,32 @@ pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
 
-    std::vector<std::string> argv = {hostsimPath().string()};
+    std::vector<std::string> argv = {program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
+    std::vector<char*> pointers = pointersTo(argv);
+    std::vector<std::string> environment = changedEnvironment(changes);
+    std::vector<char*> variables = pointersTo(environment);
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    int spawned =
+        posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), variables.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }
 
-int exitCodeOf(int status) {
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
+                   posix_spawn_file_actions_t& actions, bool outputGiven = false) {
+    return spawnProgram(hostsimPath(), args, dir, actions, outputGiven);
+}
+
+// Waits up to limit for the process to end; its exit code, or nullopt.
+std::optional<int> waitForEnd(pid_t pid, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return exitCodeOf(status);
+        if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 ProcessResult outputOf(const fs::path& dir, int exitCode) {
@@ -187,6 +230,81 @@ ProcessResult HostsimProcess::finish() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    return outputOf(dir_, exitCode);
+}
+
+struct BrawlkeeperProcess::State {
+    int input = -1;
+    pid_t pid = -1;
+};
+
+BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
+                                       const std::vector<EnvironmentChange>& environment)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    // A test writes to a program that may have ended: a failed write, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, actions, false, environment);
+    close(ends[0]);
+    state_->input = ends[1];
+    if (pid < 0) throw std::runtime_error("cannot start brawlkeeper");
+    state_->pid = pid;
+}
+
+BrawlkeeperProcess::~BrawlkeeperProcess() {
+    if (state_->pid > 0) {
+        kill(state_->pid, SIGKILL);
+        waitpid(state_->pid, nullptr, 0);
+    }
+    closeInput();
+}
+
+bool BrawlkeeperProcess::send(std::string_view text) {
+    while (!text.empty()) {
+        if (state_->input < 0) return false;
+        ssize_t written = write(state_->input, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void BrawlkeeperProcess::closeInput() {
+    if (state_->input >= 0) close(state_->input);
+    state_->input = -1;
+}
+
+bool BrawlkeeperProcess::running() {
+    if (state_->pid <= 0) return false;
+    // Asked without reaping, so that finish() still gets the exit status.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return false;
+    }
+    return info.si_pid == 0;
+}
+
+void BrawlkeeperProcess::signal(int number) {
+    if (state_->pid > 0) kill(state_->pid, number);
+}
+
+ProcessResult BrawlkeeperProcess::finish(std::chrono::milliseconds limit) {
+    int exitCode = -1;
+    if (state_->pid > 0) {
+        if (auto code = waitForEnd(state_->pid, limit)) {
+            exitCode = *code;
+        } else {
+            kill(state_->pid, SIGKILL);
+            waitpid(state_->pid, nullptr, 0);
+        }
+        state_->pid = -1;
+    }
+    closeInput();
     return outputOf(dir_, exitCode);
 }
 

@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "harness.h"
 #include "test_platform.h"
@@ -47,6 +49,27 @@ HANDLE inheritable(const fs::path& file, bool write) {
     return CreateFileW(file.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                        write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The environment block a started program gets: this one's with the changes,
+// as CREATE_UNICODE_ENVIRONMENT takes it.
+std::wstring changedEnvironment(const std::vector<EnvironmentChange>& changes) {
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* entry = strings; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        std::wstring variable(entry);
+        bool changed = false;
+        for (const EnvironmentChange& change : changes) {
+            std::wstring prefix = wide(change.name) + L"=";
+            changed = changed || _wcsnicmp(variable.c_str(), prefix.c_str(), prefix.size()) == 0;
+        }
+        if (!changed) block += variable + L'\0';
+    }
+    FreeEnvironmentStringsW(strings);
+    for (const EnvironmentChange& change : changes) {
+        if (change.value) block += wide(change.name) + L"=" + wide(*change.value) + L'\0';
+    }
+    return block + L'\0';
 }
 
 }  // namespace
@@ -162,6 +185,94 @@ std::string fromTextOnDisk(std::string_view bytes) {
         text += bytes[i];
     }
     return text;
+}
+
+struct BrawlkeeperProcess::State {
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE process = nullptr;
+};
+
+BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
+                                       const std::vector<EnvironmentChange>& environment)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    std::wstring commandLine = quoted(brawlkeeperPath().wstring());
+    for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
+    // The program's end of the pipe is inherited, the test's end is not.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    if (!CreatePipe(&reader, &state_->input, &inherit, 0)) throw std::runtime_error("no pipe");
+    SetHandleInformation(state_->input, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reader;
+    startup.hStdOutput = inheritable(dir / ".stdout", true);
+    startup.hStdError = inheritable(dir / ".stderr", true);
+    std::wstring block = changedEnvironment(environment);
+    PROCESS_INFORMATION process{};
+    bool started =
+        CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, block.data(), dir.c_str(), &startup, &process);
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    if (!started) {
+        closeInput();
+        throw std::runtime_error("cannot start brawlkeeper");
+    }
+    CloseHandle(process.hThread);
+    state_->process = process.hProcess;
+}
+
+BrawlkeeperProcess::~BrawlkeeperProcess() {
+    if (state_->process != nullptr) {
+        TerminateProcess(state_->process, static_cast<UINT>(-1));
+        WaitForSingleObject(state_->process, INFINITE);
+        CloseHandle(state_->process);
+    }
+    closeInput();
+}
+
+bool BrawlkeeperProcess::send(std::string_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (state_->input == INVALID_HANDLE_VALUE ||
+            !WriteFile(state_->input, text.data(), static_cast<DWORD>(text.size()), &written,
+                       nullptr) ||
+            written == 0) {
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
+void BrawlkeeperProcess::closeInput() {
+    if (state_->input != INVALID_HANDLE_VALUE) CloseHandle(state_->input);
+    state_->input = INVALID_HANDLE_VALUE;
+}
+
+bool BrawlkeeperProcess::running() {
+    return state_->process != nullptr && WaitForSingleObject(state_->process, 0) == WAIT_TIMEOUT;
+}
+
+ProcessResult BrawlkeeperProcess::finish(std::chrono::milliseconds limit) {
+    int exitCode = -1;
+    if (state_->process != nullptr) {
+        if (WaitForSingleObject(state_->process, static_cast<DWORD>(limit.count())) ==
+            WAIT_OBJECT_0) {
+            DWORD code = 0;
+            if (GetExitCodeProcess(state_->process, &code)) exitCode = static_cast<int>(code);
+        } else {
+            TerminateProcess(state_->process, static_cast<UINT>(-1));
+            WaitForSingleObject(state_->process, INFINITE);
+        }
+        CloseHandle(state_->process);
+        state_->process = nullptr;
+    }
+    closeInput();
+    return {exitCode, readFile(dir_ / ".stdout").value_or(""),
+            readFile(dir_ / ".stderr").value_or("")};
 }
 
 }  // namespace bwktest
