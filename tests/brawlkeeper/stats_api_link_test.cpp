@@ -179,6 +179,31 @@ TEST_F(StatsApiLinkTest, TcpBytesArriveWholeHoweverTheGameCutsThemAndTheGameHear
     }
 }
 
+// The link sees its connection made before the game's thread has taken
+// it; a serve asked for in between waits for the connection, as it does
+// here, where the link has not even started.
+TEST_F(StatsApiLinkTest, TheFakeGameServesAConnectionItHasNotTakenYet) {
+    for (GameTransport transport : {GameTransport::Tcp, GameTransport::WebSocket}) {
+        SCOPED_TRACE(transport == GameTransport::Tcp ? "tcp" : "ws");
+        recorder = Recorder();
+        FakeGame game(transport);
+        const std::vector<std::string> messages = session();
+        game.startServing(messages);
+        connectTo(game.address());
+        ASSERT_TRUE(runUntil([&] {
+            return recorder.bytes.size() >= joined(messages).size() ||
+                   recorder.messages.size() >= messages.size();
+        }));
+        ASSERT_TRUE(game.waitServed());
+        if (transport == GameTransport::Tcp) {
+            expectSameBytes(recorder.bytes, joined(messages));
+        } else {
+            expectSameMessages(recorder.messages, messages);
+        }
+        EXPECT_LT(timeToStop(), 500ms);
+    }
+}
+
 TEST_F(StatsApiLinkTest, WebSocketMessagesArriveWholeAndTheGameHearsOnlyTheHandshake) {
     Delivery fragmented = Delivery::inSizes({3, 1000}, 1ms);
     fragmented.framePayload = 100;

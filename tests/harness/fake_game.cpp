@@ -185,6 +185,12 @@ struct FakeGame::State {
     std::shared_ptr<Connection> current;
     std::vector<std::weak_ptr<Connection>> all;
     std::shared_ptr<Writing> writing;
+    // A serve asked for while the game had no connection to serve on.
+    struct Serve {
+        std::vector<std::string> messages;
+        Delivery delivery;
+    };
+    std::optional<Serve> waitingServe;
     bool holding = false;
     // Shared with the test's thread.
     mutable std::mutex mutex;
@@ -257,14 +263,20 @@ struct FakeGame::State {
         }
         current = std::make_shared<Connection>(std::move(socket), index);
         all.push_back(current);
-        if (transport == GameTransport::Tcp) counted();
         readFrom(current);
+        if (transport == GameTransport::Tcp) connectionReady();
     }
 
-    void counted() {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++connections;
-        changed.notify_all();
+    void connectionReady() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++connections;
+            changed.notify_all();
+        }
+        if (!waitingServe) return;
+        Serve serve = std::move(*waitingServe);
+        waitingServe.reset();
+        beginServing(serve.messages, serve.delivery);
     }
 
     void readFrom(const std::shared_ptr<Connection>& connection) {
@@ -307,7 +319,7 @@ struct FakeGame::State {
         handshake.accept(asio::buffer(connection.request.data(), end + 4), failure);
         if (failure) return;
         connection.answered = true;
-        counted();
+        connectionReady();
     }
 
     void closeCurrent() {
@@ -318,15 +330,24 @@ struct FakeGame::State {
         current.reset();
     }
 
+    // A client's connect ends as soon as the system has made the connection,
+    // which may be before this thread has taken it: a test that saw its
+    // client connect and asked for a serve would otherwise find no
+    // connection here, and wait for bytes that never come.
     void startServing(const std::vector<std::string>& messages, const Delivery& delivery) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             served.reset();
         }
+        waitingServe.reset();
         if (!current || (transport == GameTransport::WebSocket && !current->answered)) {
-            finishServing(false);
+            waitingServe = Serve{messages, delivery};
             return;
         }
+        beginServing(messages, delivery);
+    }
+
+    void beginServing(const std::vector<std::string>& messages, const Delivery& delivery) {
         writing = std::make_shared<Writing>(io);
         Writing& w = *writing;
         w.connection = current;

@@ -68,8 +68,10 @@ class FakeGame {
     // game that hangs would.
     void holdHandshakes(bool hold);
 
-    // Serves the messages on the current connection; true once the last byte
-    // is written, false when there is no connection, it fails, or limit passes.
+    // Serves the messages on the current connection, or, when the game has
+    // none (not yet taken, or its WebSocket handshake not yet answered), on
+    // the next one it has; true once the last byte is written, false when the
+    // writing fails or limit passes.
     bool serve(const std::vector<std::string>& messages, const Delivery& delivery = {},
                std::chrono::milliseconds limit = 10s);
     // The same without waiting; waitServed() waits for its end.
