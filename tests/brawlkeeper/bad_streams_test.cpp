@@ -273,10 +273,13 @@ TEST_F(BadWebSocketMessages, OneThatIsNotTextEndsTheConnectionWhichComesBackWith
             "stats api: skipped a malformed message: a message the WebSocket protocol refuses",
             "stats api: connection to " + address + " lost",
             "stats api: connected to " + address}));
-    // What the game heard: the handshake, then the close a failed connection gets.
+    // What the game heard on the failed connection: the handshake, then one
+    // close frame (masked, with its two-byte code) and nothing else.
     std::vector<std::string> sent = game().received();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].find("\r\n\r\n"), sent[0].size() - 4 - 8) << sent[0];
+    std::string afterHandshake = sent[0].substr(sent[0].find("\r\n\r\n") + 4);
+    ASSERT_EQ(afterHandshake.size(), 8u);
+    EXPECT_EQ(afterHandshake.substr(0, 2), "\x88\x82");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "feed_client.h"
+#include "test_platform.h"
+#include "utf8_path.h"
 
 namespace bwktest {
 
@@ -98,8 +100,8 @@ std::vector<std::string> BrawlkeeperFixture::streams() const {
 
 std::vector<std::string> BrawlkeeperFixture::historyLines() const {
     std::vector<std::string> lines;
-    for (const std::string& line :
-         splitLines(readFile(outputFolder() / "history.csv").value_or(""))) {
+    std::string record = fromTextOnDisk(readFile(outputFolder() / "history.csv").value_or(""));
+    for (const std::string& line : splitLines(record)) {
         if (line.starts_with("time,")) continue;
         lines.push_back(line.substr(line.find(',') + 1));
     }
@@ -131,7 +133,7 @@ std::vector<std::string> BrawlkeeperFixture::startLines() const {
     if (pagePort_ != 0) lines.push_back("[Brawlkeeper] feed: " + pageAddress(pagePort_));
     lines.push_back("brawlkeeper: reading the game's Stats API at " + game_->address());
     lines.push_back("brawlkeeper: stream files and history.csv in " +
-                    (root() / "data" / "Brawlkeeper").string());
+                    hostsim::utf8Text(outputFolder()));
     lines.push_back(pagePort_ != 0
                         ? "brawlkeeper: live page at " + pageAddress(pagePort_)
                         : "brawlkeeper: the live page is off (bwk_feed_port 8950 serves it)");

@@ -9,6 +9,7 @@
 
 #include "brawlkeeper_fixture.h"
 #include "feed_client.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST_F(Program, TheFirstRunCountsAndServesThePageOnItsPortThenTheSavedSettingsDe
     std::vector<std::string> expected = {
         "[Brawlkeeper] feed: http://127.0.0.1:" + std::to_string(port) + "/",
         "brawlkeeper: reading the game's Stats API at " + game().address(),
-        "brawlkeeper: stream files and history.csv in " + outputFolder().string(),
+        "brawlkeeper: stream files and history.csv in " + hostsim::utf8Text(outputFolder()),
         "brawlkeeper: live page at http://127.0.0.1:" + std::to_string(port) + "/",
         "stats api: connected to " + game().address()};
     EXPECT_EQ(splitLines(next.out), expected);
@@ -243,7 +244,7 @@ TEST_F(Program, TheDefaultRootIsTheUsersDataFolder) {
         std::vector<std::string> lines = splitLines(result.out);
         ASSERT_GE(lines.size(), 3u) << result.out;
         EXPECT_EQ(lines[1], "brawlkeeper: stream files and history.csv in " +
-                                (*c.root / "data" / "Brawlkeeper").string());
+                                hostsim::utf8Text(*c.root / "data" / "Brawlkeeper"));
         EXPECT_EQ(lines[2], "brawlkeeper: the live page is off (bwk_feed_port 8950 serves it)");
         EXPECT_EQ(readFile(*c.root / "data" / "Brawlkeeper" / "time.txt"), "5:00");
         fs::remove_all(base);

@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "test_platform.h"
@@ -202,17 +203,31 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     HANDLE reader = INVALID_HANDLE_VALUE;
     if (!CreatePipe(&reader, &state_->input, &inherit, 0)) throw std::runtime_error("no pipe");
     SetHandleInformation(state_->input, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    STARTUPINFOEXW startupEx{};
+    STARTUPINFOW& startup = startupEx.StartupInfo;
+    startup.cb = sizeof startupEx;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = reader;
     startup.hStdOutput = inheritable(dir / ".stdout", true);
     startup.hStdError = inheritable(dir / ".stderr", true);
+    // Only its three standard handles: the fake game's sockets, an accept
+    // made ready ahead among them, must not live on in the program.
+    HANDLE inherited[] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    SIZE_T listSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+    std::vector<char> list(listSize);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+                  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                            inherited, sizeof inherited, nullptr, nullptr);
+    startupEx.lpAttributeList = listed ? attributes : nullptr;
     std::wstring block = changedEnvironment(environment);
     PROCESS_INFORMATION process{};
     bool started =
         CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, block.data(), dir.c_str(), &startup, &process);
+                       CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                       block.data(), dir.c_str(), &startup, &process);
+    if (listed) DeleteProcThreadAttributeList(attributes);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     }
