@@ -32,10 +32,13 @@ namespace {
 // is marked as soon as Asio hands it over, in the platform's own words:
 // Windows passes handles only to programs started to inherit them, Linux
 // every descriptor not marked close-on-exec.
-void keepFromChildren(asio::ip::tcp::socket::native_handle_type handle) {
+template <class Socket>
+void keepFromChildren(Socket& socket) {
 #ifdef _WIN32
+    const SOCKET handle = socket.native_handle();
     SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
+    const int handle = socket.native_handle();
     ::fcntl(handle, F_SETFD, ::fcntl(handle, F_GETFD) | FD_CLOEXEC);
 #endif
 }
@@ -43,7 +46,7 @@ void keepFromChildren(asio::ip::tcp::socket::native_handle_type handle) {
 void openListener(tcp::acceptor& acceptor, error_code& failure) {
     acceptor.open(tcp::v4(), failure);
     if (failure) return;
-    keepFromChildren(acceptor.native_handle());
+    keepFromChildren(acceptor);
 #ifdef _WIN32
     // Without this, Windows lets another program bind the same port over ours.
     using ExclusiveAddress = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
@@ -73,7 +76,7 @@ void FeedServer::Impl::acceptNext() {
         // Waiting again comes first, so that nothing below can stop the
         // accepting by throwing.
         acceptNext();
-        keepFromChildren(socket.native_handle());
+        keepFromChildren(socket);
         feed::serveConnection(*this, boost::beast::tcp_stream(std::move(socket)));
     });
 }
