@@ -27,7 +27,7 @@
 // only to keep them working.
 #include <algorithm>
 #include <atomic>
-#include <nlohmann/json.hpp>
+#include <boost/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -53,7 +53,7 @@ bool briefPass() {
 
 // The orange demolitions a state of the live page shows.
 long orangeDemolitions(const std::string& stateText) {
-    return nlohmann::json::parse(stateText)["orange"]["demolitions"].get<long>();
+    return boost::json::parse(stateText).at("orange").at("demolitions").to_number<long>();
 }
 
 // A fake game, brawlkeeper connected to it, and a client of its live page.

@@ -18,10 +18,10 @@
 //                        of one core (cpu_percent)
 #include <algorithm>
 #include <atomic>
+#include <boost/json.hpp>
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -120,6 +120,11 @@ void feedPublish(benchmark::State& state) {
     timeOnBesideOff(state, bench, 5000, flip, nullptr, "publish_ns");
 }
 
+// A state's number.
+std::uint64_t seqOf(const std::string& state) {
+    return boost::json::value_to<std::uint64_t>(boost::json::parse(state).at("seq"));
+}
+
 void feedLatency(benchmark::State& state) {
     constexpr int kEvents = 10000;
     BenchHost bench;
@@ -131,7 +136,7 @@ void feedLatency(benchmark::State& state) {
         bwktest::FeedSocket client(port);
         std::optional<std::string> first = client.next();
         if (!first) throw std::logic_error("the feed sent no state on connect");
-        const std::uint64_t firstSeq = nlohmann::json::parse(*first)["seq"];
+        const std::uint64_t firstSeq = seqOf(*first);
         // sent[i]: when event i was made; arrived[i]: when a state at least
         // as new as the one it made reached the client.
         std::vector<Clock::time_point> sent(kEvents), arrived(kEvents);
@@ -145,7 +150,7 @@ void feedLatency(benchmark::State& state) {
                     return;
                 }
                 auto now = Clock::now();
-                std::uint64_t seq = nlohmann::json::parse(*text)["seq"];
+                std::uint64_t seq = seqOf(*text);
                 while (next < kEvents && firstSeq + 1 + next <= seq) arrived[next++] = now;
             }
         });

@@ -1,13 +1,11 @@
-# What the live feed (feed/) builds with: Boost's Asio and Beast and
-# nlohmann-json, headers only, from the system's packages. bwk_feed_libraries
-# carries them to the targets that compile feed code. The Windows build
-# reaches the same headers through a folder that holds only them, so that no
-# other header of the build machine is found there.
+# What the live feed (feed/) builds with: Boost's Asio, Beast and JSON,
+# headers only, from the system's packages. bwk_feed_libraries carries them
+# to the targets that compile feed code. The Windows build reaches the same
+# headers through a folder that holds only them, so that no other header of
+# the build machine is found there.
 find_package(Threads REQUIRED)
 set(bwk_feed_header_hints /usr/include /usr/local/include)
 find_path(BWK_BOOST_INCLUDE boost/beast.hpp HINTS ${bwk_feed_header_hints}
-  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-find_path(BWK_JSON_INCLUDE nlohmann/json.hpp HINTS ${bwk_feed_header_hints}
   NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(STRINGS ${BWK_BOOST_INCLUDE}/boost/version.hpp boost_version
   REGEX "^#define BOOST_VERSION [0-9]+")
@@ -28,16 +26,11 @@ if(WIN32)
   file(MAKE_DIRECTORY ${boost_include})
   file(CREATE_LINK ${BWK_BOOST_INCLUDE}/boost ${boost_include}/boost SYMBOLIC)
   target_include_directories(bwk_boost_headers SYSTEM INTERFACE ${boost_include})
-  set(feed_include ${CMAKE_BINARY_DIR}/feed-include)
-  file(MAKE_DIRECTORY ${feed_include})
-  file(CREATE_LINK ${BWK_JSON_INCLUDE}/nlohmann ${feed_include}/nlohmann SYMBOLIC)
-  target_include_directories(bwk_feed_libraries SYSTEM INTERFACE ${feed_include})
   # Windows 10's socket interface; Asio's sockets live in ws2_32 and mswsock.
   target_compile_definitions(bwk_feed_libraries INTERFACE _WIN32_WINNT=0x0A00)
   target_link_libraries(bwk_feed_libraries INTERFACE ws2_32 mswsock)
 else()
   target_include_directories(bwk_boost_headers SYSTEM INTERFACE ${BWK_BOOST_INCLUDE})
-  target_include_directories(bwk_feed_libraries SYSTEM INTERFACE ${BWK_JSON_INCLUDE})
 endif()
 
 # bwk_embed_text(<file> <output .cpp> <function>): a source that defines

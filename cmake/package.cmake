@@ -53,8 +53,8 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/README-streamers.txt.in ${bwk_strea
 install(FILES ${bwk_streamers_text} DESTINATION .)
 
 # The licences, taken at install time from the Debian packages that provide
-# what the download holds (cmake/install_licences.cmake). Boost and
-# nlohmann-json are headers only but compiled into the plugin and the program.
+# what the download holds (cmake/install_licences.cmake). Boost is headers
+# only but compiled into the plugin and the program.
 set(bwk_licence_code "set(bwk_licence_staging [==[${CMAKE_BINARY_DIR}/package/licences]==])\n")
 string(APPEND bwk_licence_code
   "include([==[${CMAKE_SOURCE_DIR}/cmake/install_licences.cmake]==])\n")
@@ -67,7 +67,6 @@ function(bwk_licence covers owned)
 endfunction()
 bwk_licence("Boost (Asio, Beast, JSON), compiled into the program and the plugin"
   ${BWK_BOOST_INCLUDE}/boost/version.hpp BSL-1.0)
-bwk_licence("nlohmann-json, compiled into the plugin" ${BWK_JSON_INCLUDE}/nlohmann/json.hpp)
 if(WIN32)
   foreach(dll ${BWK_WINDOWS_RUNTIME_DLLS})
     get_filename_component(dll_name ${dll} NAME)

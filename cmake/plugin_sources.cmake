@@ -13,14 +13,15 @@ endif()
 # Only in the test build of the library: the plan of failures the writer's
 # calls follow there.
 set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
-# The live feed's answer to a request and its page, on their own: the
-# feed's fuzzer builds them too.
-set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp)
+# The live feed's answers on their own: to a request, with the page, and the
+# state's JSON with the plugin's own copy of Boost.JSON's compiled part. The
+# feed's fuzzer links them too.
+set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp feed/state_json.cpp feed/boost_json.cpp)
 set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
-# Listed apart: the feed's listener and its delivery of states, which the
-# test build compiles again with a failure open to a test on the feed's
-# thread (feed/feed_faults.h); and the control of that failure, built into
-# the test build only.
+# Listed apart: the feed's listener, its connections and its delivery of
+# states, which the test build compiles again with a failure open to a test
+# on the feed's thread (feed/feed_faults.h), and the feed's fuzzer links;
+# and the control of that failure, built into the test build only.
 set(BWK_PLUGIN_FEED_SERVER feed/feed_server.cpp)
 set(BWK_PLUGIN_FEED_FAULTS feed/feed_faults.cpp)
 set(BWK_PLUGIN_SOURCES
@@ -44,6 +45,5 @@ set(BWK_PLUGIN_SOURCES
   settings/settings_file.cpp
   settings/night_commands.cpp
   feed/board_state.cpp
-  feed/feed_connections.cpp
   feed/live_feed.cpp
 )

@@ -1,7 +1,6 @@
 #include "feed/board_state.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "output/output_folder.h"
 #include "overlay/overlay_style.h"
@@ -23,19 +22,6 @@ std::uint8_t channelByte(float channel) {
 ColourBytes colourBytes(const LinearColor& colour) {
     return {channelByte(colour.R), channelByte(colour.G), channelByte(colour.B),
             channelByte(colour.A)};
-}
-
-nlohmann::ordered_json teamJson(const BoardState& state, TeamIndex team) {
-    const TeamLook& look = state.teams[static_cast<int>(team)];
-    return {
-        {"name", look.name},
-        {"demolitions", state.table.at(team, StatKind::Demolitions)},
-        {"exterminations", state.table.at(team, StatKind::Exterminations)},
-        {"goals", state.table.at(team, StatKind::Goals)},
-        {"points", state.table.at(team, StatKind::Points)},
-        {"color", colourText(look.color)},
-        {"background_color", colourText(look.backgroundColor)},
-    };
 }
 
 }  // namespace
@@ -60,38 +46,6 @@ void readBoardState(BoardState& state) {
     state.demolitionsLabel.assign(text.demolitionsLabel);
     state.exterminationsLabel.assign(text.exterminationsLabel);
     state.pointsLabel.assign(text.pointsLabel);
-}
-
-std::string colourText(const ColourBytes& colour) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text = "#";
-    for (std::uint8_t channel : colour) {
-        text += kDigits[channel >> 4];
-        text += kDigits[channel & 15];
-    }
-    return text;
-}
-
-std::string boardStateJson(const BoardState& state, std::uint64_t seq) {
-    auto kind = [&state](StatKind k) { return state.values[static_cast<int>(k)]; };
-    nlohmann::ordered_json json = {
-        {"seq", seq},
-        {"enabled", state.enabled},
-        {"overlay", state.overlay},
-        {"background", state.background},
-        {"clock", state.clock},
-        {"blue", teamJson(state, TeamIndex::Blue)},
-        {"orange", teamJson(state, TeamIndex::Orange)},
-        {"labels",
-         {{"demolitions", state.demolitionsLabel},
-          {"exterminations", state.exterminationsLabel},
-          {"points", state.pointsLabel}}},
-        {"values",
-         {{"demolition", kind(StatKind::Demolitions)},
-          {"extermination", kind(StatKind::Exterminations)},
-          {"goal", kind(StatKind::Goals)}}},
-    };
-    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace brawlkeeper

@@ -1,7 +1,7 @@
 // What a viewer of the board sees, as one value: the table, the point
 // values, the clock's text, the labels, the four colours and the three
 // switches. The game thread reads it from the owners; the feed's thread
-// turns it into the JSON text it serves.
+// turns it into the JSON text it serves (feed/state_json.h).
 #pragma once
 
 #include <array>
@@ -39,12 +39,5 @@ struct BoardState {
 // Fills state from the owners. Strings are assigned in place, so that a
 // state read again and again allocates nothing once its buffers are grown.
 void readBoardState(BoardState& state);
-
-// The state as one line of JSON: {"seq":..,"enabled":..,...}. Label bytes
-// that are not UTF-8 become U+FFFD, one for each maximal invalid sequence.
-std::string boardStateJson(const BoardState& state, std::uint64_t seq);
-
-// "#rrggbbaa", lower case.
-std::string colourText(const ColourBytes& colour);
 
 }  // namespace brawlkeeper

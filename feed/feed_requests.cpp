@@ -1,10 +1,9 @@
 #include "feed/feed_requests.h"
 
 #include <algorithm>
-#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
-#include <sstream>
 
 #include "feed/scoreboard_page.h"
 
@@ -12,12 +11,7 @@ namespace brawlkeeper::feed {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
+using boost::beast::iequals;
 
 // A page elsewhere that rebinds its own name to 127.0.0.1 still sends its own
 // name as Host: only the loopback names with this port are ours. A browser
@@ -25,8 +19,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 bool isOwnHost(std::string_view host, std::uint16_t port) {
     const std::string suffix = ":" + std::to_string(port);
     for (std::string_view name : {"127.0.0.1", "localhost"}) {
-        if (equalsIgnoringCase(host, std::string(name) + suffix)) return true;
-        if (port == 80 && equalsIgnoringCase(host, name)) return true;
+        if (iequals(host, std::string(name) + suffix)) return true;
+        if (port == 80 && iequals(host, name)) return true;
     }
     return false;
 }
@@ -35,23 +29,17 @@ bool isOwnHost(std::string_view host, std::uint16_t port) {
 // port when it is the scheme's own.
 bool isOwnOrigin(std::string_view origin, std::uint16_t port) {
     constexpr std::string_view scheme = "http://";
-    return origin.size() > scheme.size() &&
-           equalsIgnoringCase(origin.substr(0, scheme.size()), scheme) &&
+    return origin.size() > scheme.size() && iequals(origin.substr(0, scheme.size()), scheme) &&
            isOwnHost(origin.substr(scheme.size()), port);
 }
 
-// 16 bytes in base64: 22 characters of the alphabet and "==".
+// 16 bytes in base64: 22 characters of the alphabet and "==". The
+// handshake itself takes any key of up to 24 characters.
 bool isWebSocketKey(std::string_view key) {
     if (key.size() != 24 || key.substr(22) != "==") return false;
     return std::all_of(key.begin(), key.begin() + 22, [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
     });
-}
-
-bool isFeedHandshake(const Request& request) {
-    return boost::beast::websocket::is_upgrade(request) &&
-           isWebSocketKey(request[http::field::sec_websocket_key]) &&
-           request[http::field::sec_websocket_version] == "13";
 }
 
 // A short text answer; the answer to a HEAD has its length and no body.
@@ -111,7 +99,8 @@ Answer answerRequest(const Request& request, std::uint16_t port, const std::stri
         answer.response.set(http::field::access_control_allow_origin, "*");
     } else if (path != "/feed") {
         answer.response = plainAnswer(http::status::not_found, &request);
-    } else if (!isFeedHandshake(request)) {
+    } else if (!boost::beast::websocket::is_upgrade(request) ||
+               !isWebSocketKey(request[http::field::sec_websocket_key])) {
         answer.response = plainAnswer(http::status::bad_request, &request);
         answer.response.keep_alive(false);
     } else {
@@ -135,47 +124,6 @@ Response unreadableRequestAnswer(const boost::beast::error_code& error) {
 
 Response busyAnswer() {
     return plainAnswer(http::status::service_unavailable, nullptr);
-}
-
-std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson) {
-    std::ostringstream out;
-    boost::beast::flat_buffer input;
-    auto space = input.prepare(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(space.data()));
-    input.commit(bytes.size());
-    while (input.size() > 0) {
-        RequestParser parser;
-        limitRequest(parser);
-        boost::beast::error_code error;
-        // The whole input is there: a request it leaves unfinished is one
-        // that would wait for more until the connection's time runs out.
-        while (!parser.is_done() && input.size() > 0) {
-            std::size_t used = parser.put(input.data(), error);
-            input.consume(used);
-            if (error == http::error::need_more) {
-                error = {};
-                if (used > 0) continue;
-                // The server's buffer would be full by now, with no end in sight.
-                if (input.size() >= kMaxRequestBuffer) error = http::error::buffer_overflow;
-                break;
-            } else if (error) {
-                break;
-            }
-        }
-        if (error) {
-            out << unreadableRequestAnswer(error);
-            break;
-        }
-        if (!parser.is_done()) break;
-        Answer answer = answerRequest(parser.get(), port, stateJson);
-        if (answer.openFeed) {
-            out << (answer.foreign ? "[foreign feed]" : "[feed]");
-            break;
-        }
-        out << answer.response;
-        if (!answer.response.keep_alive()) break;
-    }
-    return out.str();
 }
 
 }  // namespace brawlkeeper::feed

@@ -1,7 +1,7 @@
 // How the feed answers one HTTP request, with no socket in sight: the routes
 // (the page, the state, the WebSocket), the checks every request passes
-// first, and the limits a request is read under. The server applies them to
-// each connection; the fuzzer applies them to raw bytes.
+// first, and the limits a request is read under. Each connection applies
+// them to the requests it reads (feed/feed_connections.h).
 #pragma once
 
 #include <boost/beast/http.hpp>
@@ -30,8 +30,9 @@ inline constexpr std::size_t kMaxRequestBuffer = kMaxRequestHead + kMaxRequestBo
 void limitRequest(RequestParser& parser);
 
 struct Answer {
-    // The request is a WebSocket handshake for the feed: the server accepts it
-    // and pushes the state from then on. Otherwise response is the answer.
+    // The request is a WebSocket upgrade for the feed: the WebSocket's own
+    // handshake answers it, and the server pushes the state from then on.
+    // Otherwise response is the answer.
     bool openFeed = false;
     // The handshake comes from a page of another site (see isForeignOrigin),
     // which the server serves only within the share such pages have.
@@ -41,7 +42,8 @@ struct Answer {
 
 // Host must be 127.0.0.1:<port> or localhost:<port> (403), the method GET
 // or HEAD (405), the path one of /, /state.json and /feed (404), and a
-// request for /feed a sound WebSocket handshake (400).
+// request for /feed a WebSocket upgrade whose key is 16 bytes in base64
+// (400); the rest of the handshake is the WebSocket's to judge.
 Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson);
 
 // True when the request carries an Origin other than the page's own,
@@ -56,11 +58,5 @@ Response unreadableRequestAnswer(const boost::beast::error_code& error);
 
 // The answer when every connection is taken: 503, and the connection closes.
 Response busyAnswer();
-
-// What the server sends back for these bytes as the whole of a connection's
-// input: the answers of each request read in turn, serialized, then
-// "[feed]" if a request opened the feed ("[foreign feed]" from a page of
-// another site). For the fuzzer.
-std::string answerBytes(std::string_view bytes, std::uint16_t port, const std::string& stateJson);
 
 }  // namespace brawlkeeper::feed

@@ -7,12 +7,13 @@
 
 #include "feed/feed_connections.h"
 #include "feed/feed_faults.h"
-#include "feed/feed_server_state.h"
+#include "feed/feed_server_impl.h"
+#include "feed/state_json.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sys/socket.h>
+#include <fcntl.h>
 #endif
 
 namespace brawlkeeper {
@@ -25,78 +26,47 @@ namespace {
 
 // A program the game starts must not inherit the feed's sockets: a copy of
 // the listener there would hold the port, and take its connections, after
-// the feed has closed it. Linux makes each socket so as it makes it
-// (SOCK_CLOEXEC); Windows marks it right after, and passes handles only to
-// programs started to inherit them.
+// the feed has closed it; a copy of a connection would keep its page from
+// seeing the feed close. Asio opens and accepts sockets that children
+// inherit, on both platforms, and has no option against it, so each socket
+// is marked as soon as Asio hands it over, in the platform's own words:
+// Windows passes handles only to programs started to inherit them, Linux
+// every descriptor not marked close-on-exec.
+template <class Socket>
+void keepFromChildren(Socket& socket) {
 #ifdef _WIN32
-void keepFromChildren(SOCKET handle) {
+    const SOCKET handle = socket.native_handle();
     SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
-}
+#else
+    const int handle = socket.native_handle();
+    ::fcntl(handle, F_SETFD, ::fcntl(handle, F_GETFD) | FD_CLOEXEC);
 #endif
+}
 
 void openListener(tcp::acceptor& acceptor, error_code& failure) {
-#ifdef _WIN32
     acceptor.open(tcp::v4(), failure);
     if (failure) return;
-    keepFromChildren(acceptor.native_handle());
+    keepFromChildren(acceptor);
+#ifdef _WIN32
     // Without this, Windows lets another program bind the same port over ours.
     using ExclusiveAddress = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
     acceptor.set_option(ExclusiveAddress(true), failure);
 #else
-    int handle = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (handle < 0) {
-        failure = error_code(errno, boost::system::system_category());
-        return;
-    }
-    acceptor.assign(tcp::v4(), handle, failure);
-    if (failure) return;
     // A port left in TIME_WAIT by the last listener may be taken again at once.
     acceptor.set_option(tcp::acceptor::reuse_address(true), failure);
-    // accept4 below must never wait: a readiness the kernel reports may be
-    // gone by the time it is asked.
-    if (!failure) acceptor.non_blocking(true, failure);
 #endif
-}
-
-// Takes the next connection and hands it, or the error, to onAccepted. A
-// spurious readiness on Linux comes as would_block.
-template <class Handler>
-void acceptOne(tcp::acceptor& acceptor, asio::io_context& io, Handler onAccepted) {
-#ifdef _WIN32
-    acceptor.async_accept(io, [onAccepted](error_code error, tcp::socket socket) mutable {
-        if (!error) keepFromChildren(socket.native_handle());
-        onAccepted(error, std::move(socket));
-    });
-#else
-    acceptor.async_wait(
-        tcp::acceptor::wait_read, [&acceptor, &io, onAccepted](error_code error) mutable {
-            tcp::socket socket(io);
-            if (!error) {
-                int handle = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
-                if (handle < 0) {
-                    error = error_code(errno, boost::system::system_category());
-                } else {
-                    socket.assign(tcp::v4(), handle, error);
-                }
-            }
-            onAccepted(error, std::move(socket));
-        });
-#endif
-}
-
-bool isMomentary(const error_code& error) {
-    return error == asio::error::would_block || error == asio::error::try_again ||
-           error == asio::error::connection_aborted || error == asio::error::interrupted;
 }
 
 }  // namespace
 
 void FeedServer::Impl::acceptNext() {
-    acceptOne(acceptor, io, [this](error_code error, tcp::socket socket) {
+    acceptor.async_accept(io, [this](error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted) return;
-        if (error && !isMomentary(error)) {
+        if (error) {
             // Out of descriptors or memory for a moment: try again shortly
-            // rather than spin.
+            // rather than spin. (Asio itself takes a connection aborted
+            // before its accept, or an interrupted call, as a reason to
+            // wait on.)
             acceptRetry.expires_after(std::chrono::milliseconds(100));
             acceptRetry.async_wait([this](error_code waited) {
                 if (!waited) acceptNext();
@@ -106,7 +76,8 @@ void FeedServer::Impl::acceptNext() {
         // Waiting again comes first, so that nothing below can stop the
         // accepting by throwing.
         acceptNext();
-        if (!error) feed::serveConnection(*this, std::move(socket));
+        keepFromChildren(socket);
+        feed::serveConnection(*this, boost::beast::tcp_stream(std::move(socket)));
     });
 }
 
@@ -141,7 +112,7 @@ void FeedServer::Impl::deliver() {
         // its page says "disconnected" and comes back for the state as it
         // is then. The next change is delivered as usual.
         for (const auto& client : clients) {
-            if (auto live = client.lock()) feed::closeClient(*live);
+            if (auto live = client.lock()) live->close();
         }
         return;
     }
@@ -150,11 +121,11 @@ void FeedServer::Impl::deliver() {
         auto live = client.lock();
         if (!live) continue;
         try {
-            feed::sendState(*live, json);
+            live->send(json);
         } catch (...) {
             // A client that cannot be sent this state is not left behind on
             // the last one it has; the others still get it.
-            feed::closeClient(*live);
+            live->close();
         }
     }
 }

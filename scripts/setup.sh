@@ -3,7 +3,7 @@
 # With --windows it installs, instead, what the Windows build needs: the MinGW-w64
 # cross compiler, Wine to run its programs and the GoogleTest sources to build for
 # that target. Kept apart so the Linux commands never pull Wine. Both builds
-# take the live feed's libraries from Boost's and nlohmann-json's headers;
+# take the live feed's and the Stats API's libraries from Boost's headers;
 # the Linux tests drive the feed's page in a headless Chromium. The downloads'
 # smoke test (scripts/package-smoke.sh) plays the game with Python 3.
 set -euo pipefail
@@ -14,13 +14,13 @@ case "${1:-}" in
   "")
     packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev binutils pkg-config util-linux
               libgtest-dev libgmock-dev libbenchmark-dev libcairo2-dev fonts-dejavu-core
-              libboost1.81-dev nlohmann-json3-dev python3)
+              libboost1.81-dev python3)
     # Chromium's recommendations are a desktop's worth; headless needs none.
     lean=(chromium)
     ;;
   --windows)
     packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 googletest
-              libboost1.81-dev nlohmann-json3-dev unzip python3)
+              libboost1.81-dev unzip python3)
     # Wine's recommendations are a desktop's worth of fonts and libraries; its
     # console programs need none of them.
     options=(--no-install-recommends)

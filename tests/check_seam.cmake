@@ -1,6 +1,6 @@
 # Plugin code sees the host only through plugin/host.h: no other plugin file
 # includes anything of host/, and plugin files include each other by folder.
-# Only feed/ includes Boost or nlohmann-json.
+# Only feed/ includes Boost.
 # The plugin's folders are the build's own list.
 include(${SOURCE_DIR}/cmake/plugin_sources.cmake)
 set(patterns "")
@@ -16,8 +16,8 @@ foreach(source ${sources})
   endif()
   file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
-  # The live feed is the one folder that builds on Boost and nlohmann-json.
-  file(STRINGS ${source} libraries REGEX "^[ \t]*#[ \t]*include[ \t]*<(boost|nlohmann)/")
+  # The live feed is the one folder that builds on Boost.
+  file(STRINGS ${source} libraries REGEX "^[ \t]*#[ \t]*include[ \t]*<boost/")
   if(libraries AND NOT name MATCHES "^feed/")
     string(APPEND failures "  ${name} includes the live feed's libraries outside feed/\n")
   endif()

@@ -108,11 +108,13 @@ std::vector<std::string> BrawlkeeperFixture::historyLines() const {
     return lines;
 }
 
-nlohmann::json BrawlkeeperFixture::pageState() const {
+boost::json::value BrawlkeeperFixture::pageState() const {
     HttpReply reply = httpRequest(pagePort_, "GET", "/state.json");
     if (reply.status != 200) return nullptr;
-    nlohmann::json state = nlohmann::json::parse(reply.body, nullptr, false);
-    if (state.is_object()) state.erase("seq");
+    boost::system::error_code error;
+    boost::json::value state = boost::json::parse(reply.body, error);
+    if (error) return nullptr;
+    if (state.is_object()) state.as_object().erase("seq");
     return state;
 }
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <boost/json.hpp>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +56,7 @@ class BrawlkeeperFixture : public ::testing::Test {
     // history.csv's lines after its header, each without its time.
     std::vector<std::string> historyLines() const;
     // The live page's state, without its sequence number.
-    nlohmann::json pageState() const;
+    boost::json::value pageState() const;
     // The console lines so far, and the same with the start's lines left out
     // (those up to and including the page's line).
     std::vector<std::string> consoleLines() const;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace bwktest;
 namespace samples = bwktest::stats_api_samples;
-using nlohmann::json;
+using json = boost::json::value;
 
 const std::string kFirst = samples::matchGuid(1);
 const std::string kSecond = samples::matchGuid(2);
@@ -37,18 +37,18 @@ constexpr std::uint8_t kBlue = 0, kOrange = 1;
 // settings leave it.
 json pageStateOf(const Board& board, std::string_view clock) {
     auto team = [&](std::string_view name, std::size_t first, std::string_view color) {
-        return json{{"name", name},
+        return json{{"name", boost::json::string_view(name.data(), name.size())},
                     {"demolitions", board[first]},
                     {"exterminations", board[first + 1]},
                     {"goals", board[first + 2]},
                     {"points", board[first + 3]},
-                    {"color", color},
+                    {"color", boost::json::string_view(color.data(), color.size())},
                     {"background_color", "#0000008c"}};
     };
     return json{{"enabled", true},
                 {"overlay", true},
                 {"background", false},
-                {"clock", clock},
+                {"clock", boost::json::string_view(clock.data(), clock.size())},
                 {"blue", team("Blue Team", 0, "#00b5ffff")},
                 {"orange", team("Orange Team", 4, "#ff6200ff")},
                 {"labels",

@@ -3,7 +3,7 @@
 // the WebSocket read over real loopback sockets.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <boost/json.hpp>
 
 #include "dynamic_library.h"
 #include "feed_client.h"
@@ -13,7 +13,7 @@
 namespace {
 
 using namespace bwktest;
-using nlohmann::json;
+namespace json = boost::json;
 using namespace std::string_literals;
 
 // The state of a board just loaded and switched on, as an overlay maker reads it.
@@ -49,10 +49,17 @@ class LiveFeed : public EnabledPluginFixture {
         ASSERT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
     }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    // The next message of the socket, parsed; a null json when none came.
-    static json nextState(FeedSocket& socket) {
+    // The next message of the socket, parsed; null when none came.
+    static json::value nextState(FeedSocket& socket) {
         std::optional<std::string> message = socket.next();
-        return message ? json::parse(*message) : json();
+        return message ? json::parse(*message) : json::value();
+    }
+    // The field of a state at a JSON pointer ("/blue/goals"); null where it
+    // has none.
+    static json::value field(const json::value& state, std::string_view pointer) {
+        boost::system::error_code missing;
+        const json::value* found = state.find_pointer(pointer, missing);
+        return found != nullptr ? *found : json::value();
     }
 
     std::uint16_t port_ = 0;
@@ -66,13 +73,13 @@ TEST_F(LiveFeed, IsOffUntilAPortIsSetAndTheSwitchOpensMovesAndClosesIt) {
     listen();
     FeedSocket client(port_);
     ASSERT_TRUE(client.connected());
-    EXPECT_EQ(nextState(client)["seq"], 1);
+    EXPECT_EQ(field(nextState(client), "/seq"), 1);
 
     // The port it already listens on changes nothing: no line, no reconnect.
     run("bwk_feed_port " + std::to_string(port_));
     EXPECT_EQ(takeOutput(), "");
     run("sim_stat Goal blue");
-    EXPECT_EQ(nextState(client)["blue"]["goals"], 1);
+    EXPECT_EQ(field(nextState(client), "/blue/goals"), 1);
 
     // Another port moves the listener, and the old connections go with it.
     std::uint16_t old = port_;
@@ -143,7 +150,7 @@ TEST_F(LiveFeed, EveryChangeIsPushedAsTheWholeNewState) {
     struct Step {
         const char* line;
         const char* pointer;  // the field the line changes
-        json value;
+        json::value value;
     } steps[] = {
         {"sim_stat Goal blue", "/blue/points", 5},
         {"bwk_orange_set_exterms 2", "/orange/points", 7},
@@ -164,9 +171,9 @@ TEST_F(LiveFeed, EveryChangeIsPushedAsTheWholeNewState) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
         run(step.line);
-        json state = nextState(client);
-        EXPECT_EQ(state["seq"], ++seq);
-        EXPECT_EQ(state[json::json_pointer(step.pointer)], step.value);
+        json::value state = nextState(client);
+        EXPECT_EQ(field(state, "/seq"), ++seq);
+        EXPECT_EQ(field(state, step.pointer), step.value);
     }
 }
 
@@ -177,14 +184,14 @@ TEST_F(LiveFeed, OneActionIsOneStateAndNoChangeIsNone) {
     run("sim_clock 100");
     FeedSocket client(port_);
     // The copy a client gets on connect is the current state, not a new one.
-    EXPECT_EQ(nextState(client)["seq"], 3);
+    EXPECT_EQ(field(nextState(client), "/seq"), 3);
 
     // A reset zeroes the board and puts the clock back: one state.
     run("bwk_reset");
-    json reset = nextState(client);
-    EXPECT_EQ(reset["seq"], 4);
-    EXPECT_EQ(reset["orange"]["points"], 0);
-    EXPECT_EQ(reset["clock"], "5:00");
+    json::value reset = nextState(client);
+    EXPECT_EQ(field(reset, "/seq"), 4);
+    EXPECT_EQ(field(reset, "/orange/points"), 0);
+    EXPECT_EQ(field(reset, "/clock"), "5:00");
 
     // Lines that leave everything a viewer sees as it was publish nothing.
     for (const char* line : {"bwk_enable_bg 0", "bwk_reset", "bwk_blue_set_goals 0",
@@ -193,8 +200,8 @@ TEST_F(LiveFeed, OneActionIsOneStateAndNoChangeIsNone) {
     }
     EXPECT_EQ(client.next(200ms), std::nullopt);
     run("bwk_blue_set_goals 1");
-    EXPECT_EQ(nextState(client)["seq"], 5);
-    EXPECT_EQ(json::parse(httpRequest(port_, "GET", "/state.json").body)["seq"], 5);
+    EXPECT_EQ(field(nextState(client), "/seq"), 5);
+    EXPECT_EQ(field(json::parse(httpRequest(port_, "GET", "/state.json").body), "/seq"), 5);
 }
 
 TEST_F(LiveFeed, LabelsAreSentAsValidJsonText) {
@@ -246,6 +253,7 @@ TEST_F(LiveFeed, BadRequestsGetTheirStatusAndNoneHarmsTheFeed) {
         const char* what;
         std::string request;
         const char* statusLine;
+        const char* header = nullptr;  // a line the answer also carries
     } cases[] = {
         {"another host name",
          "GET / HTTP/1.1\r\nHost: attacker.example:" + std::to_string(port_) + "\r\n\r\n",
@@ -274,15 +282,19 @@ TEST_F(LiveFeed, BadRequestsGetTheirStatusAndNoneHarmsTheFeed) {
         {"a key of the wrong size",
          upgrade + "Sec-WebSocket-Key: c2hvcnQ=\r\nSec-WebSocket-Version: 13\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
+        // The version it speaks, as RFC 6455 asks.
         {"an old version",
          upgrade +
              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 8\r\n\r\n",
-         "HTTP/1.1 400 Bad Request"},
+         "HTTP/1.1 426 Upgrade Required", "\r\nSec-WebSocket-Version: 13\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string answer = rawExchange(port_, c.request);
         EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.statusLine);
+        if (c.header != nullptr) {
+            EXPECT_NE(answer.find(c.header), std::string::npos) << answer;
+        }
     }
     HttpReply methodNotAllowed = httpRequest(port_, "DELETE", "/");
     EXPECT_EQ(methodNotAllowed.headers["allow"], "GET, HEAD");
@@ -335,7 +347,7 @@ TEST_F(LiveFeed, SilentConnectionsGiveWayAndTheSixtyFifthServedOneIsTurnedAway) 
     EXPECT_EQ(httpRequest(port_, "GET", "/state.json").status, 200);
     // The game goes on for every client left.
     run("bwk_blue_set_demos 4");
-    for (auto& client : clients) EXPECT_EQ(nextState(*client)["blue"]["demolitions"], 4);
+    for (auto& client : clients) EXPECT_EQ(field(nextState(*client), "/blue/demolitions"), 4);
 }
 
 TEST_F(LiveFeed, PagesOfOtherSitesShareEightSlotsAndNeverTakeThePagesOwn) {
@@ -371,7 +383,7 @@ TEST_F(LiveFeed, PagesOfOtherSitesShareEightSlotsAndNeverTakeThePagesOwn) {
     FeedSocket program(port_);
     for (FeedSocket* client : {&page, &pageByName, &program}) {
         ASSERT_TRUE(client->connected());
-        EXPECT_EQ(nextState(*client)["seq"], 1);
+        EXPECT_EQ(field(nextState(*client), "/seq"), 1);
     }
     EXPECT_EQ(
         httpRequest(port_, "GET", "/state.json", {{"Origin", "https://attacker.example"}}).status,
@@ -384,7 +396,7 @@ TEST_F(LiveFeed, PagesOfOtherSitesShareEightSlotsAndNeverTakeThePagesOwn) {
     ASSERT_TRUE(another.next());
     run("bwk_blue_set_demos 2");
     for (FeedSocket* client : {&page, &pageByName, &program, &another}) {
-        EXPECT_EQ(nextState(*client)["blue"]["demolitions"], 2);
+        EXPECT_EQ(field(nextState(*client), "/blue/demolitions"), 2);
     }
 }
 
@@ -396,7 +408,7 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     FeedSocket behind(port_, "/feed", 4096);
     ASSERT_TRUE(behind.connected());
     FeedSocket reader(port_);
-    ASSERT_EQ(nextState(reader)["seq"], 2);
+    ASSERT_EQ(field(nextState(reader), "/seq"), 2);
     // Four seconds of a game far busier than any: an event every millisecond
     // or so, so that a new state goes out at every delivery.
     int events = 0;
@@ -413,26 +425,26 @@ TEST_F(LiveFeed, AClientThatFallsBehindGetsTheNewestStateAndHoldsNoOneBack) {
     const int newest = 2 + events;
 
     // The reader's states come in order, up to the newest.
-    json last = json{{"seq", 2}};
-    while (last["seq"] != newest) {
-        json state = nextState(reader);
+    json::value last = json::object{{"seq", 2}};
+    while (field(last, "/seq") != newest) {
+        json::value state = nextState(reader);
         ASSERT_FALSE(state.is_null());
-        ASSERT_GT(state["seq"], last["seq"]);
+        ASSERT_GT(field(state, "/seq").as_int64(), field(last, "/seq").as_int64());
         last = state;
     }
-    EXPECT_EQ(last["blue"]["demolitions"], events);
+    EXPECT_EQ(field(last, "/blue/demolitions"), events);
 
     // What was on its way to the slow one is delivered; after it, only the
     // newest state. The socket buffers hold a few hundred of these states,
     // while a client sent every delivered state would read well over a
     // thousand.
     int messages = 0;
-    json state;
+    json::value state;
     do {
         state = nextState(behind);
         ++messages;
-    } while (!state.is_null() && state["seq"] != newest);
-    EXPECT_EQ(state["blue"]["demolitions"], events);
+    } while (!state.is_null() && field(state, "/seq") != newest);
+    EXPECT_EQ(field(state, "/blue/demolitions"), events);
     EXPECT_LT(messages, 1000);
 }
 
@@ -468,8 +480,8 @@ TEST_F(LiveFeedWithFaults, AStateThatCannotBeRenderedClosesItsClientsAndTheNextR
     run("sim_stat Goal blue");
     EXPECT_FALSE(FeedSocket(port_).connected());
     FeedSocket first(port_), second(port_);
-    ASSERT_EQ(nextState(first)["blue"]["goals"], 1);
-    ASSERT_EQ(nextState(second)["blue"]["goals"], 1);
+    ASSERT_EQ(field(nextState(first), "/blue/goals"), 1);
+    ASSERT_EQ(field(nextState(second), "/blue/goals"), 1);
 
     failNextRender_();
     run("sim_stat Goal blue");
@@ -481,13 +493,14 @@ TEST_F(LiveFeedWithFaults, AStateThatCannotBeRenderedClosesItsClientsAndTheNextR
     // A page that comes back gets the board as it is now, and the next
     // change reaches every client.
     FeedSocket back(port_), other(port_);
-    EXPECT_EQ(nextState(back)["blue"]["goals"], 2);
-    EXPECT_EQ(nextState(other)["blue"]["goals"], 2);
+    EXPECT_EQ(field(nextState(back), "/blue/goals"), 2);
+    EXPECT_EQ(field(nextState(other), "/blue/goals"), 2);
     run("sim_stat Goal orange");
     for (FeedSocket* client : {&back, &other}) {
-        EXPECT_EQ(nextState(*client)["orange"]["goals"], 1);
+        EXPECT_EQ(field(nextState(*client), "/orange/goals"), 1);
     }
-    EXPECT_EQ(json::parse(httpRequest(port_, "GET", "/state.json").body)["orange"]["goals"], 1);
+    EXPECT_EQ(field(json::parse(httpRequest(port_, "GET", "/state.json").body), "/orange/goals"),
+              1);
 }
 
 TEST_F(LiveFeed, ATakenPortIsReportedOnceAndTriedAgainWhenSetAgain) {
@@ -507,7 +520,7 @@ TEST_F(LiveFeed, ATakenPortIsReportedOnceAndTriedAgainWhenSetAgain) {
     run(line);
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
     FeedSocket client(port_);
-    EXPECT_EQ(nextState(client)["orange"]["points"], 5);
+    EXPECT_EQ(field(nextState(client), "/orange/points"), 5);
 }
 
 TEST_F(LiveFeed, UnloadClosesEveryClientAndTheNextLoadListensOnTheSavedPort) {
@@ -515,7 +528,7 @@ TEST_F(LiveFeed, UnloadClosesEveryClientAndTheNextLoadListensOnTheSavedPort) {
     run("sim_match local");
     run("sim_stat Goal orange");
     FeedSocket client(port_);
-    ASSERT_EQ(nextState(client)["seq"], 2);
+    ASSERT_EQ(field(nextState(client), "/seq"), 2);
 
     run("sim_unload");
     EXPECT_EQ(client.next(), std::nullopt);

@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/json.hpp>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "feed_client.h"
@@ -23,7 +23,20 @@ extern char** environ;
 namespace {
 
 using namespace bwktest;
-using nlohmann::json;
+namespace json = boost::json;
+
+// A member of a JSON object; null when there is none, or no object.
+json::value member(const json::value& value, std::string_view key) {
+    const json::object* object = value.if_object();
+    const json::value* found = object != nullptr ? object->if_contains(key) : nullptr;
+    return found != nullptr ? *found : json::value();
+}
+
+// A member's text; "" when it is not text.
+std::string memberText(const json::value& value, std::string_view key) {
+    json::value text = member(value, key);
+    return text.is_string() ? std::string(text.get_string()) : std::string();
+}
 
 // BWK_CHROMIUM, else chromium on PATH.
 std::string chromiumProgram() {
@@ -109,9 +122,10 @@ class Browser {
         for (int attempt = 0; attempt < 300 && pid_ > 0; ++attempt) {
             HttpReply list = httpRequest(debugPort_, "GET", "/json/list");
             if (list.status == 200) {
-                for (const json& target : json::parse(list.body)) {
-                    if (target.value("type", "") != "page") continue;
-                    std::string socket = target.value("webSocketDebuggerUrl", "");
+                json::value targets = json::parse(list.body);
+                for (const json::value& target : targets.as_array()) {
+                    if (memberText(target, "type") != "page") continue;
+                    std::string socket = memberText(target, "webSocketDebuggerUrl");
                     std::string prefix = "ws://127.0.0.1:" + std::to_string(debugPort_);
                     if (!socket.starts_with(prefix)) continue;
                     page_ = std::make_unique<FeedSocket>(debugPort_, socket.substr(prefix.size()));
@@ -124,25 +138,26 @@ class Browser {
     }
 
     // One debugging command; its result, or null when none came.
-    json command(const std::string& method, json params = json::object()) {
+    json::value command(const std::string& method, json::object params = {}) {
         int id = ++lastId_;
-        page_->send(json{{"id", id}, {"method", method}, {"params", params}}.dump());
+        page_->send(json::serialize(
+            json::object{{"id", id}, {"method", method}, {"params", std::move(params)}}));
         while (std::optional<std::string> text = page_->next(10s)) {
-            json reply = json::parse(*text);
-            if (reply.value("id", 0) == id) return reply.value("result", json());
+            json::value reply = json::parse(*text);
+            if (member(reply, "id") == id) return member(reply, "result");
         }
-        return json();
+        return json::value();
     }
 
     // The value of a script in the page.
-    json evaluate(const std::string& expression) {
-        json result =
+    json::value evaluate(const std::string& expression) {
+        json::value result =
             command("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}});
-        return result.is_null() ? json() : result["result"].value("value", json());
+        return member(member(result, "result"), "value");
     }
 
     // Waits up to 15 seconds for the script to give the value.
-    bool waitFor(const std::string& expression, const json& expected) {
+    bool waitFor(const std::string& expression, const json::value& expected) {
         for (int attempt = 0; attempt < 150; ++attempt) {
             if (evaluate(expression) == expected) return true;
             std::this_thread::sleep_for(100ms);
@@ -166,11 +181,11 @@ const char* const kShown = R"((() => {
       .concat(fields.map(f => line('blue', f)), fields.map(f => line('orange', f)));
 })())";
 
-json shown(const char* status, const char* clock, std::vector<std::string> blue,
-           std::vector<std::string> orange) {
-    json lines = {status, clock};
+json::value shown(const char* status, const char* clock, std::vector<std::string> blue,
+                  std::vector<std::string> orange) {
+    json::array lines = {status, clock};
     for (auto* box : {&blue, &orange}) {
-        for (const std::string& line : *box) lines.push_back(line);
+        for (const std::string& line : *box) lines.emplace_back(line);
     }
     return lines;
 }
@@ -231,17 +246,16 @@ TEST_F(PageInBrowser, ShowsTheBoardLiveThroughReloadsOfThePageAndThePlugin) {
               {"Orange Team", "Demolitions: 0", "Exterminations: 0", "Goals: 1", "Points: 5"})))
         << browser.evaluate(kShown);
 
-    json shot = browser.command("Page.captureScreenshot", {{"format", "png"}});
-    ASSERT_TRUE(shot.contains("data"));
-    writeFile(fs::path(BWK_ARTIFACTS) / "feed_page.png",
-              decodeBase64(shot["data"].get<std::string>()));
+    json::value shot = browser.command("Page.captureScreenshot", {{"format", "png"}});
+    ASSERT_TRUE(member(shot, "data").is_string());
+    writeFile(fs::path(BWK_ARTIFACTS) / "feed_page.png", decodeBase64(memberText(shot, "data")));
 
     // One box alone, for a source of its own.
     browser.command("Page.navigate", {{"url", page + "?team=orange&clock=0"}});
     EXPECT_TRUE(browser.waitFor(
         "['#blue', '#orange', '#clock'].map(piece => document.querySelector(piece).hidden)"
         ".concat(document.body.dataset.status)",
-        json{true, false, true, "live"}));
+        json::array{true, false, true, "live"}));
 }
 
 }  // namespace

@@ -1,24 +1,24 @@
-// The feed's answers to raw bytes, as the request fuzzer reads them: every
-// request of the input in turn, and where the reading stops.
+// The feed's answers to raw bytes, as the request fuzzer sends them: one
+// connection's own code over an in-memory stream, every request of the input
+// in turn, and where the reading stops.
 #include <gtest/gtest.h>
 
 #include "feed/feed_requests.h"
+#include "feed_exchange.h"
 
 namespace {
 
-using brawlkeeper::feed::answerBytes;
 using brawlkeeper::feed::isForeignOrigin;
 using brawlkeeper::feed::Request;
 
-// The status lines of the answers, and "[feed]" for a handshake. The
-// answers' bodies here hold no "HTTP/1.1 ".
+// The status lines of the answers. The answers' bodies here, and the
+// state a handshake is sent, hold no "HTTP/1.1 ".
 std::vector<std::string> statusLines(const std::string& answers) {
     std::vector<std::string> lines;
     for (std::size_t at = answers.find("HTTP/1.1 "); at != std::string::npos;
          at = answers.find("HTTP/1.1 ", at + 1)) {
         lines.push_back(answers.substr(at, answers.find("\r\n", at) - at));
     }
-    if (answers.ends_with("[feed]")) lines.push_back("[feed]");
     return lines;
 }
 
@@ -38,7 +38,9 @@ TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) 
         {"a closing request ends it",
          "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n" + get,
          {"HTTP/1.1 200 OK"}},
-        {"a handshake ends it", get + handshake + get, {"HTTP/1.1 200 OK", "[feed]"}},
+        {"a handshake ends it",
+         get + handshake + get,
+         {"HTTP/1.1 200 OK", "HTTP/1.1 101 Switching Protocols"}},
         {"an unfinished request waits", get + "GET / HTTP/1.1\r\nHo", {"HTTP/1.1 200 OK"}},
         {"a head over 8 KiB",
          "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
@@ -53,7 +55,10 @@ TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(statusLines(answerBytes(c.input, 8090, "{}")), c.statuses);
+        bwktest::FeedExchange exchange = bwktest::exchangeWithFeed(c.input, 8090);
+        EXPECT_EQ(statusLines(exchange.answers), c.statuses);
+        // Once the client has gone, its connection has given its slot back.
+        EXPECT_EQ(exchange.connectionsLeft, 0u);
     }
 }
 

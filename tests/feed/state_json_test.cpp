@@ -2,7 +2,7 @@
 // every field, and labels that are not clean UTF-8.
 #include <gtest/gtest.h>
 
-#include "feed/board_state.h"
+#include "feed/state_json.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// What the feed's server keeps, shared by its listener (feed_server.cpp) and
-// its connections (feed_connections.cpp). Not for the rest of the plugin.
+// The feed's server inside: what its listener and delivery (feed_server.cpp)
+// and its connections (feed_connections.h) share. Not for the rest of the
+// plugin; the request fuzzer makes one of its own, to serve connections over
+// an in-memory stream.
 #pragma once
 
 #include <atomic>
@@ -18,9 +20,31 @@
 namespace brawlkeeper {
 
 namespace feed {
-class FeedClient;
-class HttpConnection;
 using Json = std::shared_ptr<const std::string>;
+
+// A feed client, whatever stream it is on: the delivery sends it each newer
+// state and closes it when it cannot.
+class FeedClient {
+  public:
+    // Sends json after whatever the client is being sent now.
+    virtual void send(Json json) = 0;
+    // Closes a client that cannot be served; its page says "disconnected"
+    // and comes back.
+    virtual void close() = 0;
+
+  protected:
+    ~FeedClient() = default;
+};
+
+// A connection waiting for a request, as a new connection that needs its
+// place sees it.
+class WaitingConnection {
+  public:
+    virtual void giveWay() = 0;
+
+  protected:
+    ~WaitingConnection() = default;
+};
 }  // namespace feed
 
 struct FeedServer::Impl {
@@ -57,7 +81,7 @@ struct FeedServer::Impl {
     std::list<std::weak_ptr<feed::FeedClient>> clients;
     // The connections waiting for a request (the first, or the next on a
     // kept-alive one), the longest waiting first.
-    std::list<std::weak_ptr<feed::HttpConnection>> waiting;
+    std::list<std::weak_ptr<feed::WaitingConnection>> waiting;
 
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning{

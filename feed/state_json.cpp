@@ -1,0 +1,113 @@
+#include "feed/state_json.h"
+
+#include <boost/json/object.hpp>
+#include <boost/json/serialize.hpp>
+#include <string_view>
+
+namespace brawlkeeper {
+
+namespace json = boost::json;
+
+namespace {
+
+// The serializer escapes quotes, backslashes and control characters and
+// copies every other byte, so text goes in as valid UTF-8: each maximal
+// part of a sequence that cannot be completed becomes one U+FFFD, and the
+// byte that ends it starts afresh.
+std::string validUtf8(std::string_view text) {
+    constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+    std::string valid;
+    valid.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            valid += text[at++];
+            continue;
+        }
+        // The sequence's length, and the range its second byte must fall in:
+        // narrower after some leads, which rules out overlong forms,
+        // surrogates and code points beyond U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        }
+        std::size_t end = at + 1;
+        while (length > 0 && end < at + length && end < text.size()) {
+            const auto next = static_cast<unsigned char>(text[end]);
+            if (next < low || next > high) break;
+            low = 0x80;
+            high = 0xbf;
+            ++end;
+        }
+        if (length > 0 && end == at + length) {
+            valid.append(text.substr(at, length));
+        } else {
+            valid.append(kReplacement);
+        }
+        at = end;
+    }
+    return valid;
+}
+
+json::object teamJson(const BoardState& state, TeamIndex team) {
+    const TeamLook& look = state.teams[static_cast<int>(team)];
+    return {
+        {"name", validUtf8(look.name)},
+        {"demolitions", state.table.at(team, StatKind::Demolitions)},
+        {"exterminations", state.table.at(team, StatKind::Exterminations)},
+        {"goals", state.table.at(team, StatKind::Goals)},
+        {"points", state.table.at(team, StatKind::Points)},
+        {"color", colourText(look.color)},
+        {"background_color", colourText(look.backgroundColor)},
+    };
+}
+
+}  // namespace
+
+std::string colourText(const ColourBytes& colour) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (std::uint8_t channel : colour) {
+        text += kDigits[channel >> 4];
+        text += kDigits[channel & 15];
+    }
+    return text;
+}
+
+std::string boardStateJson(const BoardState& state, std::uint64_t seq) {
+    auto kind = [&state](StatKind k) { return state.values[static_cast<int>(k)]; };
+    json::object labels = {
+        {"demolitions", validUtf8(state.demolitionsLabel)},
+        {"exterminations", validUtf8(state.exterminationsLabel)},
+        {"points", validUtf8(state.pointsLabel)},
+    };
+    json::object values = {
+        {"demolition", kind(StatKind::Demolitions)},
+        {"extermination", kind(StatKind::Exterminations)},
+        {"goal", kind(StatKind::Goals)},
+    };
+    json::object object = {
+        {"seq", seq},
+        {"enabled", state.enabled},
+        {"overlay", state.overlay},
+        {"background", state.background},
+        {"clock", validUtf8(state.clock)},
+        {"blue", teamJson(state, TeamIndex::Blue)},
+        {"orange", teamJson(state, TeamIndex::Orange)},
+        {"labels", std::move(labels)},
+        {"values", std::move(values)},
+    };
+    return json::serialize(object);
+}
+
+}  // namespace brawlkeeper
