@@ -59,17 +59,21 @@ std::string validUtf8(std::string_view text) {
     return valid;
 }
 
+// A JSON name from the words beside the score table.
+json::string_view named(std::string_view word) {
+    return {word.data(), word.size()};
+}
+
 json::object teamJson(const BoardState& state, TeamIndex team) {
     const TeamLook& look = state.teams[static_cast<int>(team)];
-    return {
-        {"name", validUtf8(look.name)},
-        {"demolitions", state.table.at(team, StatKind::Demolitions)},
-        {"exterminations", state.table.at(team, StatKind::Exterminations)},
-        {"goals", state.table.at(team, StatKind::Goals)},
-        {"points", state.table.at(team, StatKind::Points)},
-        {"color", colourText(look.color)},
-        {"background_color", colourText(look.backgroundColor)},
-    };
+    json::object object;
+    object.emplace("name", validUtf8(look.name));
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        object.emplace(named(kKindWords[kind]), state.table.at(team, static_cast<StatKind>(kind)));
+    }
+    object.emplace("color", colourText(look.color));
+    object.emplace("background_color", colourText(look.backgroundColor));
+    return object;
 }
 
 }  // namespace
@@ -87,9 +91,9 @@ std::string colourText(const ColourBytes& colour) {
 std::string boardStateJson(const BoardState& state, std::uint64_t seq) {
     auto kind = [&state](StatKind k) { return state.values[static_cast<int>(k)]; };
     json::object labels = {
-        {"demolitions", validUtf8(state.demolitionsLabel)},
-        {"exterminations", validUtf8(state.exterminationsLabel)},
-        {"points", validUtf8(state.pointsLabel)},
+        {named(kindWord(StatKind::Demolitions)), validUtf8(state.demolitionsLabel)},
+        {named(kindWord(StatKind::Exterminations)), validUtf8(state.exterminationsLabel)},
+        {named(kindWord(StatKind::Points)), validUtf8(state.pointsLabel)},
     };
     json::object values = {
         {"demolition", kind(StatKind::Demolitions)},
@@ -102,8 +106,8 @@ std::string boardStateJson(const BoardState& state, std::uint64_t seq) {
         {"overlay", state.overlay},
         {"background", state.background},
         {"clock", validUtf8(state.clock)},
-        {"blue", teamJson(state, TeamIndex::Blue)},
-        {"orange", teamJson(state, TeamIndex::Orange)},
+        {named(teamWord(TeamIndex::Blue)), teamJson(state, TeamIndex::Blue)},
+        {named(teamWord(TeamIndex::Orange)), teamJson(state, TeamIndex::Orange)},
         {"labels", std::move(labels)},
         {"values", std::move(values)},
     };
