@@ -556,11 +556,13 @@ StalledPort::StalledPort() : state_(std::make_unique<State>()) {
     // shows that the next will wait too.
     for (int i = 0; i < 8 && !stalled_; ++i) {
         auto filler = std::make_unique<tcp::socket>(s.io);
-        bool made = false;
-        filler->async_connect(endpoint, [&made](error_code error) { made = !error; });
+        // Shared with the handler: a connect left waiting ends later, when
+        // the context runs again, after this pass of the loop is over.
+        auto made = std::make_shared<bool>(false);
+        filler->async_connect(endpoint, [made](error_code error) { *made = !error; });
         s.io.restart();
         s.io.run_for(300ms);
-        if (!made) stalled_ = true;
+        if (!*made) stalled_ = true;
         s.fillers.push_back(std::move(filler));
     }
     // The one left waiting goes; the others stay, and keep the queue full.
