@@ -17,7 +17,9 @@ using boost::beast::iequals;
 // name as Host: only the loopback names with this port are ours. A browser
 // leaves out the port when it is 80.
 bool isOwnHost(std::string_view host, std::uint16_t port) {
-    const std::string suffix = ":" + std::to_string(port);
+    // Appended, not added to the literal: GCC 12 at -O3 sees a false overlap there.
+    std::string suffix = ":";
+    suffix += std::to_string(port);
     for (std::string_view name : {"127.0.0.1", "localhost"}) {
         if (iequals(host, std::string(name) + suffix)) return true;
         if (port == 80 && iequals(host, name)) return true;
