@@ -150,18 +150,6 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
               (std::vector<std::string>{"match start,1,0,1,6,2,1,2,15", "unload,0,1,0,3,0,0,0,0"}));
 }
 
-// The console's lines about the game, for the game started last.
-std::string connectedLine(const FakeGame& game) {
-    return "stats api: connected to " + game.address();
-}
-std::string waitingLine(const FakeGame& game) {
-    return "stats api: waiting for the game at " + game.address() +
-           " (is its Stats API switched on? see README)";
-}
-std::string lostLine(const FakeGame& game) {
-    return "stats api: connection to " + game.address() + " lost";
-}
-
 std::string joinedLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += line + "\n";

@@ -42,17 +42,6 @@ struct Recorder : stats_api_link::StatsApiListener {
     void onLost() override { events.emplace_back("lost"); }
 };
 
-std::string connectedLine(const FakeGame& game) {
-    return "stats api: connected to " + game.address();
-}
-std::string waitingLine(const FakeGame& game) {
-    return "stats api: waiting for the game at " + game.address() +
-           " (is its Stats API switched on? see README)";
-}
-std::string lostLine(const FakeGame& game) {
-    return "stats api: connection to " + game.address() + " lost";
-}
-
 // A short session as the game writes it, with an UpdateState of a 4v4
 // match's size among stat messages.
 std::vector<std::string> session() {

@@ -580,4 +580,15 @@ std::uint16_t StalledPort::port() const {
     return state_->acceptor.local_endpoint().port();
 }
 
+std::string connectedLine(const FakeGame& game) {
+    return "stats api: connected to " + game.address();
+}
+std::string waitingLine(const FakeGame& game) {
+    return "stats api: waiting for the game at " + game.address() +
+           " (is its Stats API switched on? see README)";
+}
+std::string lostLine(const FakeGame& game) {
+    return "stats api: connection to " + game.address() + " lost";
+}
+
 }  // namespace bwktest

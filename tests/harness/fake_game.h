@@ -114,4 +114,10 @@ class StalledPort {
     bool stalled_ = false;
 };
 
+// The console's lines about a connection to this game, as brawlkeeper
+// writes them.
+std::string connectedLine(const FakeGame& game);
+std::string waitingLine(const FakeGame& game);
+std::string lostLine(const FakeGame& game);
+
 }  // namespace bwktest
