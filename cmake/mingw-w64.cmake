@@ -26,6 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# add_test and gtest_discover_tests run the .exe files through this.
+# add_test and gtest_discover_tests run the .exe files under Wine, through a
+# script that runs a program once more when Wine itself lost its server.
 find_program(BWK_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${BWK_WINE})
+get_filename_component(bwk_source_root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${bwk_source_root}/scripts/wine-run.sh)
