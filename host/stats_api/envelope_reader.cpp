@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "byte_blocks.h"
+
 namespace stats_api {
 
 namespace {
@@ -154,6 +156,7 @@ std::size_t EnvelopeReader::scan(std::string_view region, const EnvelopeHandler&
         bool ended = false;
         while (i < limit && !ended) {
             if (inString_) {
+                i = byte_blocks::skipInString(bytes, i, limit);
                 while (i < limit && bytes[i] != '"' && bytes[i] != '\\') ++i;
                 if (i == limit) break;
                 if (bytes[i] == '\\') {

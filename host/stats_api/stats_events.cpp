@@ -12,6 +12,8 @@
 #include <limits>
 #include <span>
 
+#include "byte_blocks.h"
+
 namespace stats_api {
 
 namespace {
@@ -495,6 +497,10 @@ const char* unescapeString(const char* begin, const char* end, std::string& out)
     char* written = out.data();
     const char* at = begin;
     while (at < end) {
+        const std::size_t plain = byte_blocks::copyPlain(at, end, written);
+        at += plain;
+        written += plain;
+        if (at == end) break;
         unsigned char c = static_cast<unsigned char>(*at);
         if (c != '"' && c != '\\' && c >= 0x20) {
             *written++ = static_cast<char>(c);

@@ -2,6 +2,8 @@
 // what is skipped on the way.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,43 @@ TEST(EnvelopeReader, ByteByByteAndAllAtOnceReadTheSame) {
     for (char c : stream) bytes.emplace_back(1, c);
     EXPECT_EQ(readInPieces(bytes), expected);
     EXPECT_EQ(readInPieces({stream}), expected);
+}
+
+// Data texts thick with backslash runs and escaped quotes, so that a string's
+// end, and the backslashes that hide one, fall anywhere in the blocks that a
+// long read is looked at in. An odd run before the closing quote hides it, and
+// that envelope runs into the next one's start: it is the truncated one.
+TEST(EnvelopeReader, BackslashRunsReadAsWholeAsByteByByte) {
+    std::mt19937 random(23);
+    // The escaped forms of a backslash, a quote, a backslash then a quote,
+    // and plain bytes, braces among them.
+    const std::string pieces[] = {"\\\\", "\\\"", "\\\\\\\"", "a", "{", "}", "\xc3\xa9"};
+    std::string stream;
+    Envelopes expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 60)(random);
+        for (int piece = 0; piece < count; ++piece) {
+            text += pieces[std::uniform_int_distribution<std::size_t>(
+                0, std::size(pieces) - 1)(random)];
+        }
+        const bool hidesItsEnd = i % 10 == 9;
+        if (hidesItsEnd) text += "\\";
+        const std::string envelope = "{\"Event\":\"X\",\"Data\":\"" + text + "\"}";
+        stream += envelope;
+        if (!hidesItsEnd) expected.push_back(envelope);
+    }
+    std::vector<std::string> bytes;
+    for (char c : stream) bytes.emplace_back(1, c);
+    EXPECT_EQ(readInPieces(bytes), expected);
+    EXPECT_EQ(readInPieces({stream}), expected);
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < stream.size();) {
+        std::size_t length = std::uniform_int_distribution<std::size_t>(1, 200)(random);
+        reads.push_back(stream.substr(at, length));
+        at += length;
+    }
+    EXPECT_EQ(readInPieces(reads), expected);
 }
 
 TEST(EnvelopeReader, SkipsUpToTheNextEnvelopeAndSaysWhyOnce) {

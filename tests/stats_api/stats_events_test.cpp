@@ -331,6 +331,8 @@ TEST(StatsEvents, TheGamesOwnFormReadsAsAnyOther) {
     } cases[] = {
         {"StatfeedEvent", named(R"(Go\/al \\\\ \\\" \u0041\u00e9\u20ac\ud83d\ude00 é)")},
         {"StatfeedEvent", "{\\n\\t\\\"EventName\\\":\\r\\\"Goal\\\"}"},
+        // A raw tab is whitespace to Data's JSON but no byte a string may hold.
+        {"StatfeedEvent", "{\t\\\"EventName\\\":\\\"Goal\\\"}"},
         {"StatfeedEvent", "{\\b}"},
         {"StatfeedEvent", "{\\f}"},
         {"StatfeedEvent", named(R"(\ud800)")},
@@ -353,26 +355,32 @@ TEST(StatsEvents, TheGamesOwnFormReadsAsAnyOther) {
         {"UpdateState", R"({\"Game\":{\"TimeSeconds\":12,\"bOvertime\":true,\"bReplay\":true}})"},
         {"UpdateState", R"({\"Game\":{\"TimeSeconds\":\"12\"}})"},
     };
-    for (const Case& c : cases) {
-        const std::string rest = "\"Data\":\"" + c.data + "\"" + c.after;
-        const std::string wire = "{\"Event\":\"" + c.event + "\"," + rest;
-        const std::string spaced = "{\"Event\": \"" + c.event + "\"," + rest;
-        std::string wireReason, spacedReason;
-        auto fromWire = parsed(wire, &wireReason);
-        auto fromSpaced = parsed(spaced, &spacedReason);
-        ASSERT_EQ(fromWire.has_value(), fromSpaced.has_value()) << wire;
-        if (!fromWire) {
-            EXPECT_EQ(wireReason, spacedReason) << wire;
-            continue;
+    // Each case also behind a field of every length up to three of the 16-byte
+    // blocks the quick reading copies, so that what it tests falls anywhere in
+    // them and near the end of the text.
+    for (std::size_t pad = 0; pad <= 48; ++pad)
+        for (const Case& c : cases) {
+            std::string data = c.data;
+            if (pad > 0) data.insert(1, "\\\"Pad\\\":\\\"" + std::string(pad, 'p') + "\\\",");
+            const std::string rest = "\"Data\":\"" + data + "\"" + c.after;
+            const std::string wire = "{\"Event\":\"" + c.event + "\"," + rest;
+            const std::string spaced = "{\"Event\": \"" + c.event + "\"," + rest;
+            std::string wireReason, spacedReason;
+            auto fromWire = parsed(wire, &wireReason);
+            auto fromSpaced = parsed(spaced, &spacedReason);
+            ASSERT_EQ(fromWire.has_value(), fromSpaced.has_value()) << wire;
+            if (!fromWire) {
+                EXPECT_EQ(wireReason, spacedReason) << wire;
+                continue;
+            }
+            EXPECT_EQ(fromWire->kind, fromSpaced->kind) << wire;
+            EXPECT_EQ(fromWire->matchGuid, fromSpaced->matchGuid) << wire;
+            EXPECT_EQ(fromWire->statName, fromSpaced->statName) << wire;
+            EXPECT_EQ(fromWire->receiverTeam, fromSpaced->receiverTeam) << wire;
+            EXPECT_EQ(fromWire->timeSeconds, fromSpaced->timeSeconds) << wire;
+            EXPECT_EQ(fromWire->overtime, fromSpaced->overtime) << wire;
+            EXPECT_EQ(fromWire->replay, fromSpaced->replay) << wire;
         }
-        EXPECT_EQ(fromWire->kind, fromSpaced->kind) << wire;
-        EXPECT_EQ(fromWire->matchGuid, fromSpaced->matchGuid) << wire;
-        EXPECT_EQ(fromWire->statName, fromSpaced->statName) << wire;
-        EXPECT_EQ(fromWire->receiverTeam, fromSpaced->receiverTeam) << wire;
-        EXPECT_EQ(fromWire->timeSeconds, fromSpaced->timeSeconds) << wire;
-        EXPECT_EQ(fromWire->overtime, fromSpaced->overtime) << wire;
-        EXPECT_EQ(fromWire->replay, fromSpaced->replay) << wire;
-    }
     // The escapes are read, not only passed on.
     auto event = parsed("{\"Event\":\"StatfeedEvent\",\"Data\":\"" + cases[0].data + "\"}");
     ASSERT_TRUE(event);
