@@ -14,7 +14,6 @@
 //   0    otherwise
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,6 +27,7 @@
 #include "host_run.h"
 #include "platform.h"
 #include "stop_signals.h"
+#include "stop_watch.h"
 #include "utf8_path.h"
 
 namespace {
@@ -35,10 +35,6 @@ namespace {
 using namespace hostsim;
 using namespace brawlkeeper_app;
 namespace asio = boost::asio;
-
-// How often the run looks whether a stop signal came: a signal handler may
-// only set a flag.
-constexpr std::chrono::milliseconds kStopLook{100};
 
 // With no saved settings yet, the board counts and the live page is up, on
 // the port the README names.
@@ -66,22 +62,15 @@ void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
 void serve(Host& host, const BrawlkeeperArguments& arguments) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
-    asio::steady_timer stopLook(io);
-    // A look whose wait ended just before the stop is already queued, as if
-    // never cancelled: it must not wait again.
+    // A stop whose wait had ended just before is already queued, as if
+    // never cancelled: it must not stop twice.
     bool stopping = false;
+    StopWatch stopWatch(io);
     auto stop = [&] {
+        if (stopping) return;
         stopping = true;
         game.stop();
-        stopLook.cancel();
-    };
-    std::function<void()> lookForStop = [&] {
-        if (stopping) return;
-        if (stopSignal() != 0) return stop();
-        stopLook.expires_after(kStopLook);
-        stopLook.async_wait([&](boost::system::error_code error) {
-            if (!error) lookForStop();
-        });
+        stopWatch.cancel();
     };
     std::optional<ConsoleReader> console;
     if (arguments.console) {
@@ -94,7 +83,7 @@ void serve(Host& host, const BrawlkeeperArguments& arguments) {
                                                 [&] { asio::post(io, stop); }});
     }
     game.start();
-    lookForStop();
+    stopWatch.start(stop);
     io.run();
     if (console) console->stop();
 }
