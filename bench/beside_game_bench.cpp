@@ -22,12 +22,24 @@
 //                      and makes every plugin call; the rest is the live
 //                      page's), and the rate it really got
 //                      (messages_per_second). Target: cpu_percent at most 1.
+//                      Beside it, receive_floor_percent: the same messages
+//                      from a second fake game read by a bare reader in
+//                      this process (Asio's async_read_some into a buffer,
+//                      nothing else done with the bytes), its thread's
+//                      processor time over the same window: what only
+//                      receiving 120 messages a second costs on this machine.
 //
 // A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
 // only to keep them working.
+#include <pthread.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/json.hpp>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -91,6 +103,45 @@ class ProgramBesideGame {
     const std::uint16_t feedPort_;
     BrawlkeeperProcess program_;
     std::optional<bwktest::FeedSocket> page_;
+};
+
+// Reads a fake game's TCP stream on a thread of its own and does nothing
+// with the bytes: the floor of receiving them.
+class BareReader {
+  public:
+    explicit BareReader(std::uint16_t port) : socket_(io_) {
+        socket_.connect({boost::asio::ip::address_v4::loopback(), port});
+        read();
+        thread_ = std::thread([this] { io_.run(); });
+    }
+    ~BareReader() {
+        boost::asio::post(io_, [this] { socket_.close(); });
+        thread_.join();
+    }
+
+    // The reading thread's processor time so far.
+    double cpuSeconds() {
+        clockid_t clock;
+        timespec now{};
+        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &now) != 0) {
+            throw std::runtime_error("cannot read the bare reader's processor time");
+        }
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    }
+
+  private:
+    void read() {
+        socket_.async_read_some(boost::asio::buffer(buffer_),
+                                [this](boost::system::error_code error, std::size_t) {
+                                    if (!error) read();
+                                });
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::socket socket_;
+    std::array<char, 64 * 1024> buffer_{};
+    std::thread thread_;
 };
 
 double microseconds(Clock::duration d) {
@@ -183,6 +234,10 @@ void statsApiCpu(benchmark::State& state) {
         updates.push_back(samples::updateState4v4(guid, 300 - second));
     }
 
+    bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
+    BareReader bareReader(floorGame.port());
+    if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
+
     // The page reads every state as it comes, as a browser source does.
     std::atomic<bool> stopReading{false};
     std::thread reader([&] {
@@ -193,6 +248,7 @@ void statsApiCpu(benchmark::State& state) {
         const auto end = start + settle + window;
         std::optional<double> cpuBefore;
         double mainThreadBefore = 0;
+        double floorBefore = 0;
         Clock::time_point windowStart;
         long sentInWindow = 0;
         for (long i = 0;; ++i) {
@@ -203,19 +259,23 @@ void statsApiCpu(benchmark::State& state) {
                 windowStart = Clock::now();
                 cpuBefore = beside.program().cpuSeconds();
                 mainThreadBefore = beside.program().mainThreadCpuSeconds();
+                floorBefore = bareReader.cpuSeconds();
             }
-            if (!beside.game().serve({updates.at(static_cast<std::size_t>(i / kPerSecond))})) {
-                beside.fail("did not take an UpdateState");
-            }
+            const std::string& update = updates.at(static_cast<std::size_t>(i / kPerSecond));
+            if (!beside.game().serve({update})) beside.fail("did not take an UpdateState");
+            if (!floorGame.serve({update}))
+                throw std::runtime_error("the bare reader took nothing");
             if (cpuBefore) ++sentInWindow;
         }
         std::this_thread::sleep_until(end);
         const double cpu = beside.program().cpuSeconds() - *cpuBefore;
         const double mainThread = beside.program().mainThreadCpuSeconds() - mainThreadBefore;
+        const double floor = bareReader.cpuSeconds() - floorBefore;
         const double wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
         state.SetIterationTime(wall);
         state.counters["cpu_percent"] = 100 * cpu / wall;
         state.counters["main_thread_percent"] = 100 * mainThread / wall;
+        state.counters["receive_floor_percent"] = 100 * floor / wall;
         state.counters["messages_per_second"] = static_cast<double>(sentInWindow) / wall;
     }
     stopReading = true;
