@@ -22,12 +22,12 @@
 //                      and makes every plugin call; the rest is the live
 //                      page's), and the rate it really got
 //                      (messages_per_second). Target: cpu_percent at most 1.
-//                      Beside it, receive_floor_percent: the same messages
-//                      from a second fake game read by a bare reader in
-//                      this process (Asio's async_read_some into a buffer,
-//                      nothing else done with the bytes), its thread's
-//                      processor time over the same window: what only
-//                      receiving 120 messages a second costs on this machine.
+//                      Then, alone for as long, receive_floor_percent: the
+//                      same messages from a second fake game read by a bare
+//                      reader in this process (Asio's async_read_some into
+//                      a buffer, nothing else done with the bytes), its
+//                      thread's processor time: what only receiving 120
+//                      such messages a second costs on this machine.
 //
 // A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
 // only to keep them working.
@@ -221,22 +221,56 @@ void statsApiLatency(benchmark::State& state) {
     beside.program().stop();
 }
 
-void statsApiCpu(benchmark::State& state) {
+// Sends UPDATES through SEND at 120 a second, for a second to settle and
+// then the window, and returns what each of the processor times READ gives
+// grew by over the window, as shares of one core (percent), and the rate the
+// window really got.
+struct PacedRun {
+    std::vector<double> percent;
+    double messagesPerSecond = 0;
+    double wall = 0;
+};
+
+template <typename Send, typename Read>
+PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, const Read& read) {
     constexpr int kPerSecond = 120;
     const auto settle = briefPass() ? 200ms : 1000ms;
     const auto window = briefPass() ? std::chrono::milliseconds(1000) : std::chrono::seconds(15);
+    const auto start = Clock::now();
+    const auto end = start + settle + window;
+    std::optional<std::vector<double>> before;
+    Clock::time_point windowStart;
+    long sentInWindow = 0;
+    for (long i = 0;; ++i) {
+        const auto due = start + std::chrono::microseconds(i * 1000000 / kPerSecond);
+        if (due >= end) break;
+        std::this_thread::sleep_until(due);
+        if (!before && due >= start + settle) {
+            windowStart = Clock::now();
+            before = read();
+        }
+        send(updates.at(static_cast<std::size_t>(i / kPerSecond) % updates.size()));
+        if (before) ++sentInWindow;
+    }
+    std::this_thread::sleep_until(end);
+    const std::vector<double> after = read();
+    PacedRun run;
+    run.wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        run.percent.push_back(100 * (after[i] - (*before)[i]) / run.wall);
+    }
+    run.messagesPerSecond = static_cast<double>(sentInWindow) / run.wall;
+    return run;
+}
+
+void statsApiCpu(benchmark::State& state) {
     ProgramBesideGame beside;
     const std::string guid = samples::matchGuid(4);
-    // One UpdateState for each second of the clock the run may show.
+    // One UpdateState for each second of the clock a run shows.
     std::vector<std::string> updates;
-    const auto clockSeconds = std::chrono::duration_cast<std::chrono::seconds>(settle + window);
-    for (int second = 0; second <= clockSeconds.count() + 1; ++second) {
+    for (int second = 0; second < 17; ++second) {
         updates.push_back(samples::updateState4v4(guid, 300 - second));
     }
-
-    bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
-    BareReader bareReader(floorGame.port());
-    if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
 
     // The page reads every state as it comes, as a browser source does.
     std::atomic<bool> stopReading{false};
@@ -244,39 +278,34 @@ void statsApiCpu(benchmark::State& state) {
         while (!stopReading) beside.page().next(50ms);
     });
     for (auto _ : state) {
-        const auto start = Clock::now();
-        const auto end = start + settle + window;
-        std::optional<double> cpuBefore;
-        double mainThreadBefore = 0;
-        double floorBefore = 0;
-        Clock::time_point windowStart;
-        long sentInWindow = 0;
-        for (long i = 0;; ++i) {
-            const auto due = start + std::chrono::microseconds(i * 1000000 / kPerSecond);
-            if (due >= end) break;
-            std::this_thread::sleep_until(due);
-            if (!cpuBefore && due >= start + settle) {
-                windowStart = Clock::now();
-                cpuBefore = beside.program().cpuSeconds();
-                mainThreadBefore = beside.program().mainThreadCpuSeconds();
-                floorBefore = bareReader.cpuSeconds();
-            }
-            const std::string& update = updates.at(static_cast<std::size_t>(i / kPerSecond));
-            if (!beside.game().serve({update})) beside.fail("did not take an UpdateState");
-            if (!floorGame.serve({update}))
-                throw std::runtime_error("the bare reader took nothing");
-            if (cpuBefore) ++sentInWindow;
-        }
-        std::this_thread::sleep_until(end);
-        const double cpu = beside.program().cpuSeconds() - *cpuBefore;
-        const double mainThread = beside.program().mainThreadCpuSeconds() - mainThreadBefore;
-        const double floor = bareReader.cpuSeconds() - floorBefore;
-        const double wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100 * cpu / wall;
-        state.counters["main_thread_percent"] = 100 * mainThread / wall;
-        state.counters["receive_floor_percent"] = 100 * floor / wall;
-        state.counters["messages_per_second"] = static_cast<double>(sentInWindow) / wall;
+        PacedRun program = runPaced(
+            updates,
+            [&](const std::string& update) {
+                if (!beside.game().serve({update})) beside.fail("did not take an UpdateState");
+            },
+            [&] {
+                return std::vector<double>{beside.program().cpuSeconds(),
+                                           beside.program().mainThreadCpuSeconds()};
+            });
+        state.SetIterationTime(program.wall);
+        state.counters["cpu_percent"] = program.percent[0];
+        state.counters["main_thread_percent"] = program.percent[1];
+        state.counters["messages_per_second"] = program.messagesPerSecond;
+
+        // Then, alone, so that neither disturbs the other: the same
+        // messages to the bare reader.
+        bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
+        BareReader bareReader(floorGame.port());
+        if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
+        PacedRun floor = runPaced(
+            updates,
+            [&](const std::string& update) {
+                if (!floorGame.serve({update})) {
+                    throw std::runtime_error("the bare reader took nothing");
+                }
+            },
+            [&] { return std::vector<double>{bareReader.cpuSeconds()}; });
+        state.counters["receive_floor_percent"] = floor.percent[0];
     }
     stopReading = true;
     reader.join();
