@@ -37,8 +37,9 @@ void StopWatch::start(std::function<void()> stop) {
     stop_ = std::move(stop);
 #ifndef _WIN32
     int descriptor = hostsim::stopDescriptor();
-    if (descriptor >= 0) {
-        stopPipe_.assign(descriptor);
+    boost::system::error_code notWatched;
+    if (descriptor >= 0) stopPipe_.assign(descriptor, notWatched);
+    if (descriptor >= 0 && !notWatched) {
         // The pipe stays readable once a stop came, so a signal before the
         // wait still ends it.
         stopPipe_.async_wait(boost::asio::posix::stream_descriptor::wait_read,
