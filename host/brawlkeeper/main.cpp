@@ -62,13 +62,10 @@ void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
 void serve(Host& host, const BrawlkeeperArguments& arguments) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
-    // A stop whose wait had ended just before is already queued, as if
-    // never cancelled: it must not stop twice.
-    bool stopping = false;
+    // Both steps may run twice (the end of input and a signal), and the
+    // watch calls nothing once cancelled, even a wait that had already ended.
     StopWatch stopWatch(io);
     auto stop = [&] {
-        if (stopping) return;
-        stopping = true;
         game.stop();
         stopWatch.cancel();
     };
