@@ -11,9 +11,12 @@ set -uo pipefail
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 for attempt in 1 2; do
-  # Standard error is shown as it comes and kept for the look below.
-  { wine "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2 3>&-; } 3>&1
-  status=${PIPESTATUS[0]}
+  # Standard error goes to a file, shown when the program ends: a Wine
+  # server or service that the program started inherits it, and a pipe it
+  # held open would keep this script waiting for good.
+  wine "$@" 2>"$errors"
+  status=$?
+  cat "$errors" >&2
   if ((status == 0)) || ! grep -q '^wine client error:' "$errors"; then
     exit "$status"
   fi
