@@ -23,23 +23,21 @@
 //                      page's), and the rate it really got
 //                      (messages_per_second). Target: cpu_percent at most 1.
 //                      Then, alone for as long, receive_floor_percent: the
-//                      same messages from a second fake game read by a bare
-//                      reader in this process (Asio's async_read_some into
-//                      a buffer, nothing else done with the bytes), its
-//                      thread's processor time: what only receiving 120
-//                      such messages a second costs on this machine.
+//                      same messages from a second fake game read by
+//                      bwk_bare_reader, a program of its own that does as
+//                      the program's link does (Asio's async_read_some into
+//                      a 64 KB buffer) and nothing else with the bytes,
+//                      measured as the program is: what only receiving 120
+//                      such messages a second costs a program beside the
+//                      game on this machine. (A reader in this process was
+//                      cheaper by a third: the sender's wake of a thread of
+//                      its own process switches no address space.)
 //
 // A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
 // only to keep them working.
-#include <pthread.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/json.hpp>
-#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -47,6 +45,7 @@
 
 #include "bench_host.h"
 #include "brawlkeeper_process.h"
+#include "child_process.h"
 #include "fake_game.h"
 #include "feed_client.h"
 #include "stat_file_watch.h"
@@ -103,45 +102,6 @@ class ProgramBesideGame {
     const std::uint16_t feedPort_;
     BrawlkeeperProcess program_;
     std::optional<bwktest::FeedSocket> page_;
-};
-
-// Reads a fake game's TCP stream on a thread of its own and does nothing
-// with the bytes: the floor of receiving them.
-class BareReader {
-  public:
-    explicit BareReader(std::uint16_t port) : socket_(io_) {
-        socket_.connect({boost::asio::ip::address_v4::loopback(), port});
-        read();
-        thread_ = std::thread([this] { io_.run(); });
-    }
-    ~BareReader() {
-        boost::asio::post(io_, [this] { socket_.close(); });
-        thread_.join();
-    }
-
-    // The reading thread's processor time so far.
-    double cpuSeconds() {
-        clockid_t clock;
-        timespec now{};
-        if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
-            clock_gettime(clock, &now) != 0) {
-            throw std::runtime_error("cannot read the bare reader's processor time");
-        }
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-    }
-
-  private:
-    void read() {
-        socket_.async_read_some(boost::asio::buffer(buffer_),
-                                [this](boost::system::error_code error, std::size_t) {
-                                    if (!error) read();
-                                });
-    }
-
-    boost::asio::io_context io_;
-    boost::asio::ip::tcp::socket socket_;
-    std::array<char, 64 * 1024> buffer_{};
-    std::thread thread_;
 };
 
 double microseconds(Clock::duration d) {
@@ -295,7 +255,8 @@ void statsApiCpu(benchmark::State& state) {
         // Then, alone, so that neither disturbs the other: the same
         // messages to the bare reader.
         bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
-        BareReader bareReader(floorGame.port());
+        ChildProcess bareReader({BWK_BARE_READER_PATH, std::to_string(floorGame.port())},
+                                std::nullopt);
         if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
         PacedRun floor = runPaced(
             updates,

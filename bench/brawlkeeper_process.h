@@ -5,11 +5,12 @@
 // It reads no console; it ends on SIGTERM, as from a service manager.
 #pragma once
 
-#include <sys/types.h>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "child_process.h"
 
 namespace bwkbench {
 
@@ -21,17 +22,13 @@ class BrawlkeeperProcess {
     // ("tcp://127.0.0.1:PORT"), its live page on FEED_PORT. Its console
     // output goes to ROOT/brawlkeeper.out. Throws when it cannot start.
     BrawlkeeperProcess(const fs::path& root, const std::string& statsApi, std::uint16_t feedPort);
-    // Ends it if it still runs.
-    ~BrawlkeeperProcess();
-    BrawlkeeperProcess(const BrawlkeeperProcess&) = delete;
-    BrawlkeeperProcess& operator=(const BrawlkeeperProcess&) = delete;
 
     // The processor time it has used so far, user and system, all its
     // threads: utime + stime of /proc/PID/stat, in steps of a clock tick.
-    double cpuSeconds() const;
+    double cpuSeconds() const { return process_->cpuSeconds(); }
     // The same for its main thread alone: the one that reads the game and
     // makes every plugin call. The rest is the live page's thread.
-    double mainThreadCpuSeconds() const;
+    double mainThreadCpuSeconds() const { return process_->mainThreadCpuSeconds(); }
     // Its console output so far.
     std::string output() const;
     // Sends SIGTERM and waits for its end; throws unless it ends as a
@@ -39,11 +36,9 @@ class BrawlkeeperProcess {
     void stop();
 
   private:
-    // utime + stime of a /proc stat file, in seconds.
-    static double cpuSecondsIn(const fs::path& statFile);
-
     fs::path outputFile_;
-    pid_t pid_ = -1;
+    // Killed, if it still runs, when the benchmark lets it go.
+    std::optional<ChildProcess> process_;
 };
 
 }  // namespace bwkbench
