@@ -30,8 +30,8 @@
 //                      measured as the program is: what only receiving 120
 //                      such messages a second costs a program beside the
 //                      game on this machine. (A reader in this process was
-//                      cheaper by a third: the sender's wake of a thread of
-//                      its own process switches no address space.)
+//                      cheaper by about a quarter: the sender's wake of a
+//                      thread of its own process switches no address space.)
 //
 // A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
 // only to keep them working.
