@@ -191,11 +191,18 @@ struct PacedRun {
     double wall = 0;
 };
 
+std::chrono::milliseconds settleTime() {
+    return briefPass() ? 200ms : 1000ms;
+}
+std::chrono::milliseconds windowTime() {
+    return briefPass() ? 1000ms : 15000ms;
+}
+
 template <typename Send, typename Read>
 PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, const Read& read) {
     constexpr int kPerSecond = 120;
-    const auto settle = briefPass() ? 200ms : 1000ms;
-    const auto window = briefPass() ? std::chrono::milliseconds(1000) : std::chrono::seconds(15);
+    const auto settle = settleTime();
+    const auto window = windowTime();
     const auto start = Clock::now();
     const auto end = start + settle + window;
     std::optional<std::vector<double>> before;
@@ -226,9 +233,11 @@ PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, con
 void statsApiCpu(benchmark::State& state) {
     ProgramBesideGame beside;
     const std::string guid = samples::matchGuid(4);
-    // One UpdateState for each second of the clock a run shows.
+    // One UpdateState for each second of the clock a paced run shows.
     std::vector<std::string> updates;
-    for (int second = 0; second < 17; ++second) {
+    const auto runSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(settleTime() + windowTime()).count();
+    for (int second = 0; second <= runSeconds; ++second) {
         updates.push_back(samples::updateState4v4(guid, 300 - second));
     }
 
