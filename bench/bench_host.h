@@ -62,8 +62,9 @@ inline std::string readFile(const fs::path& file) {
 
 // The least a rewrite that never leaves the file empty can cost: open without
 // truncation, one write over the old bytes, cut to the new length, close. Every
-// rewrite timed here is at least as long as the text before it, which is the
-// plugin's path for such a text too.
+// rewrite timed here is at least as long as the text before it, for which the
+// plugin makes the same four calls, its cut before the write (where it also
+// refuses anything but a regular file).
 void posixRewrite(const char* path, std::string_view content);
 
 // The middle value of a set of timings.

@@ -11,37 +11,36 @@ namespace brawlkeeper::system_calls {
 
 namespace {
 
-// Only a regular file is written: a FIFO, a device or a socket in a file's
-// place is a file that cannot be written, closed again before anything is
-// sent to it.
-int keepIfRegular(int fd) {
+bool isRegular(int fd) {
     struct stat status;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
-    ::close(fd);
-    errno = kNotARegularFile;
-    return -1;
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
 
 // Never waits: a FIFO in a file's place would hold the game thread in open()
 // until some program read it (without a reader it fails at once with ENXIO),
-// and a terminal must not become the game's.
-int openFile(const std::filesystem::path& path, bool truncate, bool append) {
+// and a terminal must not become the game's. Whether it opened a regular
+// file is left to the next call the writer makes, which asks anyway: a
+// system call costs about as much as the write itself.
+int openFile(const std::filesystem::path& path, bool append) {
     if (failedByTest(FileCall::Open)) return -1;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0) |
-                (append ? O_APPEND : 0);
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (append ? O_APPEND : 0);
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0) return keepIfRegular(fd);
     // What a FIFO with no reader, a socket or an absent device answers.
-    if (errno == ENXIO) errno = kNotARegularFile;
-    return -1;
+    if (fd < 0 && errno == ENXIO) errno = kNotARegularFile;
+    return fd;
 }
 
 long long fileSize(int fd) {
     if (failedByTest(FileCall::Size)) return -1;
     struct stat status;
-    return ::fstat(fd, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+    if (::fstat(fd, &status) != 0) return -1;
+    if (!S_ISREG(status.st_mode)) {
+        errno = kNotARegularFile;
+        return -1;
+    }
+    return static_cast<long long>(status.st_size);
 }
 
 long long writeSome(int fd, const char* data, std::size_t size) {
@@ -54,9 +53,13 @@ long long writtenLength(int, std::size_t size) {
     return static_cast<long long>(size);
 }
 
+// Only a regular file can be cut: a FIFO, a socket or a device answers
+// EINVAL, and nothing has been sent to it yet.
 bool resize(int fd, long long length) {
     if (failedByTest(FileCall::Resize)) return false;
-    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return true;
+    if (errno == EINVAL && !isRegular(fd)) errno = kNotARegularFile;
+    return false;
 }
 
 int closeFile(int fd) {

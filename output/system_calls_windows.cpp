@@ -25,11 +25,10 @@ int keepIfRegular(int fd) {
 }  // namespace
 
 // Text mode, as the files have always been written.
-int openFile(const std::filesystem::path& path, bool truncate, bool append) {
+int openFile(const std::filesystem::path& path, bool append) {
     if (failedByTest(FileCall::Open)) return -1;
     int fd = -1;
-    int flags =
-        _O_WRONLY | _O_CREAT | _O_TEXT | (truncate ? _O_TRUNC : 0) | (append ? _O_APPEND : 0);
+    int flags = _O_WRONLY | _O_CREAT | _O_TEXT | (append ? _O_APPEND : 0);
     // Shared both ways, so a reader holding the file open never stops the write.
     errno_t error = _wsopen_s(&fd, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (error != 0) {

@@ -29,21 +29,44 @@ bool writeAll(int fd, std::string_view& text) {
     return true;
 }
 
-// Writes text into an open file, cutting the rest off unless it was truncated
-// first. Returns 0 or the error number; the file is closed either way.
-int fill(int fd, std::string_view text, bool truncate, std::size_t& length) {
+// Writes text from the start of an open file that is at most as long as
+// text, so that the file then ends where text does. Returns 0 or the error
+// number; the file is closed either way.
+int fill(int fd, std::string_view text, std::size_t& length) {
     int error = 0;
     long long end = -1;
     if (std::string_view rest = text; !writeAll(fd, rest)) {
         error = errno;
     } else if ((end = writtenLength(fd, text.size())) < 0) {
         error = errno;
-    } else if (!truncate && !resize(fd, end)) {
-        error = errno;
     }
     if (closeFile(fd) != 0 && error == 0) error = errno;
     if (error == 0) length = static_cast<std::size_t>(end);
     return error;
+}
+
+// Makes an open file no longer than size bytes before anything is written
+// to it, so that size bytes written from its start leave it whole, with no
+// cut after. A file that cannot outlast them keeps its old bytes until the
+// new ones cover them; a longer one is emptied first, since the new text
+// over it would show a reader a mix until a cut. The one call this takes
+// (the file's length asked, or a cut) is also the call that refuses a FIFO,
+// a socket or a device in the file's place, before anything is sent to it:
+// a rewrite makes no more calls than a plain one. Returns 0 or the error
+// number.
+int makeNoLongerThan(int fd, std::optional<std::size_t> known, std::size_t size) {
+    if (!known) {
+        // The first write to a file (or the first after a failure) asks the
+        // open file how long it is: one call, once.
+        long long length = fileSize(fd);
+        if (length < 0) return errno;
+        if (static_cast<unsigned long long>(length) <= size) return 0;
+        return resize(fd, 0) ? 0 : errno;
+    }
+    // The file is as long as the last write left it, unless another program
+    // changed it since: the cut makes sure.
+    long long cut = *known > size ? 0 : static_cast<long long>(*known);
+    return resize(fd, cut) ? 0 : errno;
 }
 
 }  // namespace
@@ -52,47 +75,35 @@ int writeTextFile(TextFile& file, std::string_view text) {
     std::optional<std::size_t> known = file.length;
     // Unknown again until this write has succeeded.
     file.length.reset();
-    // In place only when the old content cannot outlast the new one: a shorter
-    // text written over a longer one shows a reader a mix until the cut.
-    bool truncate = known && *known > text.size();
-    int fd = openFile(file.path, truncate, false);
+    int fd = openFile(file.path, false);
     if (fd < 0) return errno;
-    if (!known) {
-        // The first write to a file (or the first after a failure) asks the
-        // open file how long it is: one call, once.
-        long long size = fileSize(fd);
-        if (size < 0 || static_cast<unsigned long long>(size) > text.size()) {
-            if (!resize(fd, 0)) {
-                int error = errno;
-                closeFile(fd);
-                return error;
-            }
-            truncate = true;
-        }
+    if (int error = makeNoLongerThan(fd, known, text.size()); error != 0) {
+        closeFile(fd);
+        return error;
     }
     std::size_t length = 0;
-    int error = fill(fd, text, truncate, length);
+    int error = fill(fd, text, length);
     if (error == 0) file.length = length;
     return error;
 }
 
 int appendTextFile(TextFile& file, std::string_view header, std::string& rest) {
-    int fd = openFile(file.path, false, true);
+    int fd = openFile(file.path, true);
     if (fd < 0) return errno;
+    // Asked even without a header: it is also what refuses a file that is
+    // not a regular one.
+    long long size = fileSize(fd);
+    if (size < 0) {
+        int error = errno;
+        closeFile(fd);
+        return error;
+    }
     std::string bytes;
     std::string_view unwritten = rest;
-    if (!header.empty()) {
-        long long size = fileSize(fd);
-        if (size < 0) {
-            int error = errno;
-            closeFile(fd);
-            return error;
-        }
-        if (size == 0) {
-            bytes.reserve(header.size() + rest.size());
-            bytes.append(header).append(rest);
-            unwritten = bytes;
-        }
+    if (!header.empty() && size == 0) {
+        bytes.reserve(header.size() + rest.size());
+        bytes.append(header).append(rest);
+        unwritten = bytes;
     }
     int error = writeAll(fd, unwritten) ? 0 : errno;
     if (closeFile(fd) != 0 && error == 0) error = errno;

@@ -1,11 +1,11 @@
 // The one way the plugin writes a file, and the one place a failed write is
 // reported. A file whose new text is at least as long as what the plugin
-// last left in it is written over in place and then cut to length, so a
-// reader finds the old text or the new one and never an empty file (Linux
-// lets a read that overlaps the write's copy find some of each). A
-// shorter text is written after truncating, as it must be: between those two
-// calls the file is empty. It stays the same file throughout: no temporary
-// file, no rename.
+// last left in it is cut to that length first (a length it has, unless
+// another program changed it) and then written over in place, so a reader
+// finds the old text or the new one and never an empty file (Linux lets a
+// read that overlaps the write's copy find some of each). A shorter text is
+// written after truncating, as it must be: between those two calls the file
+// is empty. It stays the same file throughout: no temporary file, no rename.
 #pragma once
 
 #include <filesystem>
