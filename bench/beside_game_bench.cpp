@@ -13,28 +13,34 @@
 //                      file_p99_us at most 1,000, feed_p99_us at most 5,000.
 //   stats_api_cpu      120 UpdateStates a second of a 4v4 match (8 to 12 KB
 //                      each, its clock counting down), one page reading the
-//                      live feed: the processor time of the program alone
-//                      (user and system, every thread: utime + stime of
-//                      /proc/PID/stat, in clock ticks of 10 ms) over 15 s
-//                      after a second to settle, as a share of one core
-//                      (cpu_percent), its main thread's share of that
-//                      (main_thread_percent: the thread that reads the game
-//                      and makes every plugin call; the rest is the live
-//                      page's), and the rate it really got
-//                      (messages_per_second). Target: cpu_percent at most 1.
-//                      Then, alone for as long, receive_floor_percent: the
-//                      same messages from a second fake game read by
-//                      bwk_bare_reader, a program of its own that does as
-//                      the program's link does (Asio's async_read_some into
-//                      a 64 KB buffer) and nothing else with the bytes,
-//                      measured as the program is: what only receiving 120
-//                      such messages a second costs a program beside the
-//                      game on this machine. (A reader in this process was
-//                      cheaper by about a quarter: the sender's wake of a
-//                      thread of its own process switches no address space.)
+//                      live feed, against its floor, bwk_bare_reader: a program
+//                      of its own that reads the same messages from a second
+//                      fake game as the program's link does (Asio's
+//                      async_read_some into a 64 KB buffer) and nothing else,
+//                      what only receiving them costs a program beside the game
+//                      on this machine. (A reader in this process was cheaper
+//                      by about a quarter: the sender's wake of a thread of its
+//                      own process switches no address space.) The two are
+//                      measured alternately, each alone, twice each in windows
+//                      of 7.5 s after a second to settle, 15 s of each in all:
+//                      the processor time of every thread of each, user and
+//                      system, in the scheduler's nanoseconds
+//                      (/proc/PID/task/*/schedstat). Counters: cpu_percent, the
+//                      program's share of one core, main_thread_percent, its
+//                      main thread's share of that (the thread that reads the
+//                      game and makes every plugin call; the rest is the live
+//                      page's), receive_floor_percent, the bare reader's share,
+//                      ratio_to_receive_floor, the program's share over the
+//                      bare reader's, and messages_per_second, the rate the
+//                      program really got. Target: ratio_to_receive_floor at
+//                      most 3. A share of a core does not travel between
+//                      machines; the ratio to the same messages only received
+//                      does, and the alternation keeps a machine's change of
+//                      speed out of it.
 //
-// A brief pass (bench/ci.sh) sends 200 stat messages and measures one second,
-// only to keep them working.
+// A brief pass (bench/ci.sh) sends 200 stat messages and measures windows of
+// half a second, to keep them working; it holds stats_api_cpu's ratio only
+// to twice its target.
 #include <algorithm>
 #include <atomic>
 #include <boost/json.hpp>
@@ -181,25 +187,28 @@ void statsApiLatency(benchmark::State& state) {
     beside.program().stop();
 }
 
-// Sends UPDATES through SEND at 120 a second, for a second to settle and
-// then the window, and returns what each of the processor times READ gives
-// grew by over the window, as shares of one core (percent), and the rate the
-// window really got.
+// Sends UPDATES through SEND at 120 a second, from the one for second
+// FIRST on, for a second to settle and then the window, and returns what
+// each of the processor times READ gives grew by over the window, in
+// seconds, and the window's length and messages.
 struct PacedRun {
-    std::vector<double> percent;
-    double messagesPerSecond = 0;
+    std::vector<double> seconds;
     double wall = 0;
+    long messages = 0;
 };
 
 std::chrono::milliseconds settleTime() {
     return briefPass() ? 200ms : 1000ms;
 }
 std::chrono::milliseconds windowTime() {
-    return briefPass() ? 1000ms : 15000ms;
+    return briefPass() ? 500ms : 7500ms;
 }
+// The windows each of the program and its floor is measured in, in turn.
+constexpr int kWindowsEach = 2;
 
 template <typename Send, typename Read>
-PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, const Read& read) {
+PacedRun runPaced(const std::vector<std::string>& updates, long first, const Send& send,
+                  const Read& read) {
     constexpr int kPerSecond = 120;
     const auto settle = settleTime();
     const auto window = windowTime();
@@ -207,7 +216,7 @@ PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, con
     const auto end = start + settle + window;
     std::optional<std::vector<double>> before;
     Clock::time_point windowStart;
-    long sentInWindow = 0;
+    PacedRun run;
     for (long i = 0;; ++i) {
         const auto due = start + std::chrono::microseconds(i * 1000000 / kPerSecond);
         if (due >= end) break;
@@ -216,30 +225,48 @@ PacedRun runPaced(const std::vector<std::string>& updates, const Send& send, con
             windowStart = Clock::now();
             before = read();
         }
-        send(updates.at(static_cast<std::size_t>(i / kPerSecond) % updates.size()));
-        if (before) ++sentInWindow;
+        send(updates.at(static_cast<std::size_t>(first + i / kPerSecond) % updates.size()));
+        if (before) ++run.messages;
     }
     std::this_thread::sleep_until(end);
     const std::vector<double> after = read();
-    PacedRun run;
     run.wall = std::chrono::duration<double>(Clock::now() - windowStart).count();
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        run.percent.push_back(100 * (after[i] - (*before)[i]) / run.wall);
-    }
-    run.messagesPerSecond = static_cast<double>(sentInWindow) / run.wall;
+    for (std::size_t i = 0; i < after.size(); ++i) run.seconds.push_back(after[i] - (*before)[i]);
     return run;
+}
+
+// The seconds of paced messages one run sends, settling included.
+long runSeconds() {
+    return static_cast<long>(
+        std::chrono::ceil<std::chrono::seconds>(settleTime() + windowTime()).count());
 }
 
 void statsApiCpu(benchmark::State& state) {
     ProgramBesideGame beside;
+    // The floor: the bare reader, over a fake game of its own, idle while
+    // the program is measured.
+    bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
+    ChildProcess bareReader({BWK_BARE_READER_PATH, std::to_string(floorGame.port())}, std::nullopt);
+    if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
+
     const std::string guid = samples::matchGuid(4);
-    // One UpdateState for each second of the clock a paced run shows.
+    // One UpdateState for each second of the clock the program's runs show
+    // one after the other, counting down.
     std::vector<std::string> updates;
-    const auto runSeconds =
-        std::chrono::duration_cast<std::chrono::seconds>(settleTime() + windowTime()).count();
-    for (int second = 0; second <= runSeconds; ++second) {
-        updates.push_back(samples::updateState4v4(guid, 300 - second));
+    for (long second = 0; second <= runSeconds() * kWindowsEach; ++second) {
+        updates.push_back(samples::updateState4v4(guid, static_cast<int>(300 - second)));
     }
+    const auto toProgram = [&](const std::string& update) {
+        if (!beside.game().serve({update})) beside.fail("did not take an UpdateState");
+    };
+    const auto toFloor = [&](const std::string& update) {
+        if (!floorGame.serve({update})) throw std::runtime_error("the bare reader took nothing");
+    };
+    const auto programTimes = [&] {
+        return std::vector<double>{beside.program().cpuSeconds(),
+                                   beside.program().mainThreadCpuSeconds()};
+    };
+    const auto floorTimes = [&] { return std::vector<double>{bareReader.cpuSeconds()}; };
 
     // The page reads every state as it comes, as a browser source does.
     std::atomic<bool> stopReading{false};
@@ -247,35 +274,32 @@ void statsApiCpu(benchmark::State& state) {
         while (!stopReading) beside.page().next(50ms);
     });
     for (auto _ : state) {
-        PacedRun program = runPaced(
-            updates,
-            [&](const std::string& update) {
-                if (!beside.game().serve({update})) beside.fail("did not take an UpdateState");
-            },
-            [&] {
-                return std::vector<double>{beside.program().cpuSeconds(),
-                                           beside.program().mainThreadCpuSeconds()};
-            });
-        state.SetIterationTime(program.wall);
-        state.counters["cpu_percent"] = program.percent[0];
-        state.counters["main_thread_percent"] = program.percent[1];
-        state.counters["messages_per_second"] = program.messagesPerSecond;
-
-        // Then, alone, so that neither disturbs the other: the same
-        // messages to the bare reader.
-        bwktest::FakeGame floorGame{bwktest::GameTransport::Tcp};
-        ChildProcess bareReader({BWK_BARE_READER_PATH, std::to_string(floorGame.port())},
-                                std::nullopt);
-        if (!floorGame.waitForConnections(1, 10s)) throw std::runtime_error("no bare reader");
-        PacedRun floor = runPaced(
-            updates,
-            [&](const std::string& update) {
-                if (!floorGame.serve({update})) {
-                    throw std::runtime_error("the bare reader took nothing");
-                }
-            },
-            [&] { return std::vector<double>{bareReader.cpuSeconds()}; });
-        state.counters["receive_floor_percent"] = floor.percent[0];
+        double programSeconds = 0, mainSeconds = 0, programWall = 0, floorSeconds = 0,
+               floorWall = 0;
+        long messages = 0;
+        // In turn, each alone, so that neither disturbs the other and a
+        // change of the machine's speed reaches both.
+        for (int window = 0; window < kWindowsEach; ++window) {
+            PacedRun program = runPaced(updates, window * runSeconds(), toProgram, programTimes);
+            programSeconds += program.seconds[0];
+            mainSeconds += program.seconds[1];
+            programWall += program.wall;
+            messages += program.messages;
+            PacedRun floor = runPaced(updates, window * runSeconds(), toFloor, floorTimes);
+            floorSeconds += floor.seconds[0];
+            floorWall += floor.wall;
+        }
+        if (programSeconds <= 0 || floorSeconds <= 0) {
+            throw std::runtime_error("a processor time did not grow over its windows");
+        }
+        state.SetIterationTime(programWall + floorWall);
+        const double programPercent = 100 * programSeconds / programWall;
+        const double floorPercent = 100 * floorSeconds / floorWall;
+        state.counters["cpu_percent"] = programPercent;
+        state.counters["main_thread_percent"] = 100 * mainSeconds / programWall;
+        state.counters["receive_floor_percent"] = floorPercent;
+        state.counters["ratio_to_receive_floor"] = programPercent / floorPercent;
+        state.counters["messages_per_second"] = static_cast<double>(messages) / programWall;
     }
     stopReading = true;
     reader.join();

@@ -24,7 +24,7 @@ class BrawlkeeperProcess {
     BrawlkeeperProcess(const fs::path& root, const std::string& statsApi, std::uint16_t feedPort);
 
     // The processor time it has used so far, user and system, all its
-    // threads: utime + stime of /proc/PID/stat, in steps of a clock tick.
+    // threads, in the scheduler's nanoseconds (ChildProcess::cpuSeconds).
     double cpuSeconds() const { return process_->cpuSeconds(); }
     // The same for its main thread alone: the one that reads the game and
     // makes every plugin call. The rest is the live page's thread.

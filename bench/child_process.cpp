@@ -21,21 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// utime + stime of a /proc stat file, in seconds.
-double cpuSecondsIn(const fs::path& statFile) {
-    std::ifstream file(statFile);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The program's name, in parentheses, may hold spaces: the fields are
-    // counted from the last parenthesis, the state being field 3.
-    std::size_t nameEnd = text.rfind(')');
-    if (nameEnd == std::string::npos) throw std::runtime_error(statFile.string() + " is gone");
-    std::istringstream fields(text.substr(nameEnd + 1));
-    std::string field;
-    for (int i = 3; i < 14; ++i) fields >> field;
-    unsigned long long userTicks = 0, systemTicks = 0;
-    fields >> userTicks >> systemTicks;
-    if (!fields) throw std::runtime_error("cannot read the processor time in " + statFile.string());
-    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The time a thread has run on a processor, in seconds, from its schedstat
+// file: the scheduler's own count in nanoseconds, where utime and stime are
+// clock ticks of 10 ms. Nothing when the file cannot be read (the thread
+// has ended).
+std::optional<double> runSecondsOf(const fs::path& task) {
+    std::ifstream file(task / "schedstat");
+    unsigned long long nanoseconds = 0;
+    if (!(file >> nanoseconds)) return std::nullopt;
+    return static_cast<double>(nanoseconds) * 1e-9;
 }
 
 int exitCodeOf(int status) {
@@ -73,12 +67,20 @@ ChildProcess::~ChildProcess() {
 }
 
 double ChildProcess::cpuSeconds() const {
-    return cpuSecondsIn(fs::path("/proc") / std::to_string(pid_) / "stat");
+    double seconds = 0;
+    // A thread that ends between the listing and the read took its time with it.
+    for (const auto& task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid_) / "task")) {
+        seconds += runSecondsOf(task.path()).value_or(0);
+    }
+    return seconds;
 }
 
 double ChildProcess::mainThreadCpuSeconds() const {
     const std::string pid = std::to_string(pid_);
-    return cpuSecondsIn(fs::path("/proc") / pid / "task" / pid / "stat");
+    std::optional<double> seconds = runSecondsOf(fs::path("/proc") / pid / "task" / pid);
+    if (!seconds) throw std::runtime_error("cannot read the processor time of process " + pid);
+    return *seconds;
 }
 
 std::optional<int> ChildProcess::stop(int signal) {

@@ -20,8 +20,10 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // The processor time it has used so far, user and system, all its
-    // threads: utime + stime of /proc/PID/stat, in steps of a clock tick.
+    // The processor time it has used so far, user and system, summed over
+    // the threads it has: the scheduler's nanoseconds of
+    // /proc/PID/task/*/schedstat (utime + stime of /proc/PID/stat agree
+    // over seconds, in steps of a 10 ms clock tick).
     double cpuSeconds() const;
     // The same for its main thread alone.
     double mainThreadCpuSeconds() const;
