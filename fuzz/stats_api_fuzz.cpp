@@ -56,8 +56,7 @@ struct Connection {
     stats_api::MatchTranslator translator{game};
 
     void envelope(std::string_view bytes) {
-        require(bytes.starts_with(R"({"Event":)") &&
-                bytes.size() <= EnvelopeReader::kMaxEnvelopeBytes);
+        require(bytes.starts_with('{') && bytes.size() <= EnvelopeReader::kMaxEnvelopeBytes);
         if (parser.parse(bytes, event)) {
             translator.handle(event);
         } else {

@@ -31,16 +31,35 @@ std::filesystem::path folderPath;
 // Paths joined once per load rather than on every write.
 std::array<TextFile, kStreamFileCount> files;
 
-// The night's record and the lines not yet in it, oldest first. A line part
-// of which is in the file already is started: it gets no header again.
+// The night's record and the lines not yet in it, oldest first, each held
+// once. A line part of which is in the file already is started: it gets no
+// header again.
 struct RecordLine {
-    std::string rest;
+    // The line; after a header the file took only part of, that header's end
+    // and then the line.
+    std::string text;
+    // How much of the text is in the file.
+    std::size_t written = 0;
+    // Where the line itself starts in the text.
+    std::size_t lineStart = 0;
     bool started = false;
-    // The whole line, for a file of its own if the record never takes it.
-    std::string whole = rest;
+
+    std::string_view line() const { return std::string_view(text).substr(lineStart); }
 };
 TextFile recordFile;
 std::deque<RecordLine> pendingRecord;
+// The most lines that wait for the record; beyond them they are set aside.
+constexpr std::size_t kMostWaitingLines = 10000;
+// Where the waiting lines of the record's present failure were set aside,
+// and whether that was said; forgotten when the record is written again.
+struct SetAside {
+    std::string name;
+    // The record's failure when they were set aside.
+    int recordError = 0;
+    bool inFileSaid = false;
+    bool onConsoleSaid = false;
+};
+SetAside setAside;
 // The clock's text when it was last written, for any later rewrite of the folder.
 std::string lastClockText;
 
@@ -73,21 +92,99 @@ bool remakeFolderWithEveryFile() {
 // error number, or 0. Reports nothing.
 int appendPendingRecord() {
     if (pendingRecord.empty()) {
+        // The lines were set aside, not written: the record is written again
+        // only when a line goes in.
+        if (!setAside.name.empty()) return setAside.recordError;
         // Every line is in, yet the last try failed (at its close): the file
         // is tried again as a failing stream file is, with nothing to add.
-        std::string nothing;
+        std::string_view nothing;
         return appendTextFile(recordFile, "", nothing);
     }
     int error = 0;
     while (!pendingRecord.empty() && error == 0) {
         RecordLine& line = pendingRecord.front();
-        std::size_t before = line.rest.size();
-        error = appendTextFile(recordFile, line.started ? "" : historyHeader(), line.rest);
-        if (line.rest.size() != before) line.started = true;
+        std::string_view rest = std::string_view(line.text).substr(line.written);
+        std::string_view headerLeft;
+        error = appendTextFile(recordFile, line.started ? "" : historyHeader(), rest, &headerLeft);
+        if (!headerLeft.empty() && headerLeft.size() != historyHeader().size()) {
+            // The file has part of its header: the rest of it goes first.
+            line.text.insert(0, headerLeft);
+            line.lineStart = headerLeft.size();
+            line.started = true;
+        } else if (line.text.size() - rest.size() != line.written) {
+            line.written = line.text.size() - rest.size();
+            line.started = true;
+        }
         // A line wholly in the file is done, even when its close then failed.
-        if (line.rest.empty()) pendingRecord.pop_front();
+        if (line.written == line.text.size()) pendingRecord.pop_front();
     }
     return error;
+}
+
+// Reports the record's outcome; a record written again ends the failure
+// whose waiting lines were set aside.
+void reportRecord(int error) {
+    reportWrite(recordFile, error);
+    if (error == 0) setAside = {};
+}
+
+std::string lineCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+// Moves the waiting lines, the header first, to the file NAME beside the
+// record; what it cannot take is shown on the console. A line part of which
+// is in the record already stays when KEEP_STARTED, so that the record's
+// line can be ended there. SAY gets the file's error number (or 0) and the
+// count of lines before any line is shown.
+template <typename Say>
+void setWaitingLinesAside(const std::string& name, bool keepStarted, Say say) {
+    auto first = pendingRecord.begin();
+    if (keepStarted && first != pendingRecord.end() && first->started) ++first;
+    std::string lines;
+    for (auto line = first; line != pendingRecord.end(); ++line) lines.append(line->line());
+    // Appended, never written over: an unload in the same second may have made it.
+    TextFile unsaved{.path = folderPath / name};
+    std::string_view rest = lines;
+    int error = appendTextFile(unsaved, historyHeader(), rest);
+    say(error, static_cast<std::size_t>(pendingRecord.end() - first));
+    if (error != 0) {
+        // Every line the file did not take whole.
+        const std::size_t taken = lines.size() - rest.size();
+        std::size_t at = 0;
+        for (auto line = first; line != pendingRecord.end(); ++line) {
+            std::string_view text = line->line();
+            if (at + text.size() > taken) {
+                logWriteNote(std::string(text.substr(0, text.size() - 1)));
+            }
+            at += text.size();
+        }
+    }
+    pendingRecord.erase(first, pendingRecord.end());
+}
+
+// Beyond the most lines that may wait, the waiting lines go to a file of
+// their own as at an unload, or to the console; each is said once while the
+// record keeps failing.
+void setAsideBeyondTheMost(int recordError) {
+    if (pendingRecord.size() <= kMostWaitingLines) return;
+    if (setAside.name.empty()) setAside.name = unsavedRecordName(std::time(nullptr));
+    setAside.recordError = recordError;
+    setWaitingLinesAside(setAside.name, true, [](int error, std::size_t count) {
+        const std::string& name = setAside.name;
+        if (error == 0 && !setAside.inFileSaid) {
+            setAside.inFileSaid = true;
+            logWriteNote("history.csv still cannot be written: its " + lineCount(count) +
+                         " waiting are in " + name + ", and every " +
+                         std::to_string(kMostWaitingLines) + " more will go there until it can be");
+        } else if (error != 0 && !setAside.onConsoleSaid) {
+            setAside.onConsoleSaid = true;
+            logWriteNote("history.csv still cannot be written, nor " + name + " (" +
+                         writeErrorText(error) + "): its " + lineCount(count) +
+                         " waiting follow, and every " + std::to_string(kMostWaitingLines) +
+                         " more will until it can be");
+        }
+    });
 }
 
 void writeStreamFile(int file) {
@@ -97,18 +194,14 @@ void writeStreamFile(int file) {
     // Only a missing folder (or a missing file in it, which creating the
     // file rules out) gives ENOENT; the successful write costs no more.
     if (error == ENOENT && remakeFolderWithEveryFile()) {
-        if (!pendingRecord.empty() || recordFile.failing) {
-            reportWrite(recordFile, appendPendingRecord());
-        }
+        if (!pendingRecord.empty() || recordFile.failing) reportRecord(appendPendingRecord());
         return;
     }
     reportWrite(stream, error);
     for (int other = 0; other < kStreamFileCount; ++other) {
         if (other != file && files[static_cast<std::size_t>(other)].failing) writeReported(other);
     }
-    if (!pendingRecord.empty() || recordFile.failing) {
-        reportWrite(recordFile, appendPendingRecord());
-    }
+    if (!pendingRecord.empty() || recordFile.failing) reportRecord(appendPendingRecord());
 }
 
 }  // namespace
@@ -122,42 +215,40 @@ void setOutputFolder(std::filesystem::path folder) {
     lastClockText = clockText(kMatchSeconds);
     recordFile = {.path = folderPath / "history.csv"};
     pendingRecord.clear();
+    setAside = {};
 }
 
 void appendRecordLine(std::string line) {
-    pendingRecord.push_back({std::move(line)});
+    pendingRecord.push_back({.text = std::move(line)});
     // A folder that went away is made again, with every stream file in it,
     // as a stream file's write would do.
     int error = appendPendingRecord();
     if (error == ENOENT && remakeFolderWithEveryFile()) {
         error = appendPendingRecord();
     }
-    reportWrite(recordFile, error);
+    reportRecord(error);
+    setAsideBeyondTheMost(error);
 }
 
 void saveUnwrittenRecord() {
     if (pendingRecord.empty()) return;
     // The last try at the record itself; it is reported as any other.
-    reportWrite(recordFile, appendPendingRecord());
+    reportRecord(appendPendingRecord());
     if (pendingRecord.empty()) return;
 
-    std::string name = unsavedRecordName(std::time(nullptr));
-    std::string lines;
-    for (const RecordLine& line : pendingRecord) lines += line.whole;
-    std::string count =
-        std::to_string(pendingRecord.size()) + (pendingRecord.size() == 1 ? " line" : " lines");
-    // Appended, never written over: an unload in the same second may have made it.
-    TextFile unsaved{.path = folderPath / name};
-    if (int error = appendTextFile(unsaved, historyHeader(), lines); error == 0) {
-        logWriteNote("history.csv still cannot be written: its " + count + " are in " + name);
-    } else {
-        logWriteNote("history.csv still cannot be written, nor " + name + " (" +
-                     writeErrorText(error) + "): its " + count + " follow");
-        for (const RecordLine& line : pendingRecord) {
-            logWriteNote(line.whole.substr(0, line.whole.size() - 1));
+    // With the lines set aside before, if any.
+    std::string name =
+        setAside.name.empty() ? unsavedRecordName(std::time(nullptr)) : setAside.name;
+    setWaitingLinesAside(name, false, [&](int error, std::size_t count) {
+        if (error == 0) {
+            logWriteNote("history.csv still cannot be written: its " + lineCount(count) +
+                         " are in " + name);
+        } else {
+            logWriteNote("history.csv still cannot be written, nor " + name + " (" +
+                         writeErrorText(error) + "): its " + lineCount(count) + " follow");
         }
-    }
-    pendingRecord.clear();
+    });
+    setAside = {};
 }
 
 void createOutputFolder() {

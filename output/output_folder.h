@@ -26,13 +26,15 @@ void createOutputFolder();
 void writeStatFile(StatKind kind, TeamIndex team);
 // Appends one line to history.csv (a header first in a new file). A line
 // that cannot be written is reported and kept, and the kept lines are
-// written in order with the next write of any stream file or line.
+// written in order with the next write of any stream file or line. At most
+// 10,000 wait: beyond them they go where an unload puts them, said once
+// until the record is written again.
 void appendRecordLine(std::string line);
 // At unload: the record's lines that still cannot be written go, with the
 // header, to a new file beside it (history-unsaved-YYYYMMDD-HHMMSS.csv, the
-// local time now), named on the console; when that cannot be written either,
-// the console shows the lines themselves. Nothing of the night is lost
-// without a word.
+// local time now, or the one lines went to before), named on the console;
+// when that cannot be written either, the console shows the lines
+// themselves. Nothing of the night is lost without a word.
 void saveUnwrittenRecord();
 // Writes time.txt with text, which stays the clock's text for any later
 // rewrite of the folder. Until the first clock write of a load it is the

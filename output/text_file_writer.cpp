@@ -87,7 +87,9 @@ int writeTextFile(TextFile& file, std::string_view text) {
     return error;
 }
 
-int appendTextFile(TextFile& file, std::string_view header, std::string& rest) {
+int appendTextFile(TextFile& file, std::string_view header, std::string_view& rest,
+                   std::string_view* headerLeft) {
+    if (headerLeft != nullptr) *headerLeft = {};
     int fd = openFile(file.path, true);
     if (fd < 0) return errno;
     // Asked even without a header: it is also what refuses a file that is
@@ -107,8 +109,14 @@ int appendTextFile(TextFile& file, std::string_view header, std::string& rest) {
     }
     int error = writeAll(fd, unwritten) ? 0 : errno;
     if (closeFile(fd) != 0 && error == 0) error = errno;
-    // What is in the file stays there: only the rest is tried again.
-    rest.assign(unwritten);
+    // What is in the file stays there: only the rest is tried again, and the
+    // end of a header the file took only part of.
+    if (unwritten.size() > rest.size()) {
+        if (headerLeft != nullptr)
+            *headerLeft = header.substr(header.size() + rest.size() - unwritten.size());
+    } else {
+        rest.remove_prefix(rest.size() - unwritten.size());
+    }
     return error;
 }
 

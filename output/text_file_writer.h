@@ -36,10 +36,13 @@ inline constexpr int kNotARegularFile = -1;
 int writeTextFile(TextFile& file, std::string_view text);
 
 // Appends rest at the end of the file, with header before it when the file
-// is empty (or new), in one write where the system allows. Whatever could
-// not be written stays in rest, for the next try to complete; 0 on success,
-// else the system's error number. Reports nothing.
-int appendTextFile(TextFile& file, std::string_view header, std::string& rest);
+// is empty (or new), in one write where the system allows. What was written
+// is taken off the front of rest, so that the next try completes it; when
+// the write stopped inside the header, rest stays whole and *headerLeft (if
+// given) is the end of the header the file still lacks. 0 on success, else
+// the system's error number. Reports nothing.
+int appendTextFile(TextFile& file, std::string_view header, std::string_view& rest,
+                   std::string_view* headerLeft = nullptr);
 
 // Where the outcome of writes is reported: the plugin's console while it is
 // loaded, null before and after.

@@ -9,9 +9,16 @@ namespace stats_api {
 
 namespace {
 
-// Inside a valid envelope these bytes only appear escaped, so wherever they
-// appear they start an envelope.
+// How the game starts every envelope. Inside a string these bytes cannot
+// appear (their quote would end it), so after bytes that could not be read
+// the next envelope is looked for here.
 constexpr std::string_view kEnvelopeStart = R"({"Event":)";
+// The game writes every envelope as {"Event":"NAME","Data":"TEXT"}: up to
+// Data's text its bytes are known, and the reading starts inside that text.
+constexpr std::string_view kWireEventKey = R"({"Event":")";
+constexpr std::string_view kWireDataKey = R"(","Data":")";
+// Longer than any name of an event, so that a name is looked for in few bytes.
+constexpr std::size_t kMostWireName = 64;
 
 // A long read goes into an unfinished envelope this much at a time, so the
 // reader never holds much more than one envelope's limit.
@@ -22,21 +29,36 @@ constexpr std::size_t kMostHeld = EnvelopeReader::kMaxEnvelopeBytes + kAppendByt
 
 constexpr std::string_view kNotAnEnvelope = "bytes that are not an envelope";
 constexpr std::string_view kTruncated = "a truncated envelope";
+constexpr std::string_view kNotJson = "not JSON (syntax error)";
 constexpr std::string_view kTooLong = "an envelope over 1 MiB";
 
-bool onlyWhitespace(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-enum class Start { Yes, No, NotYetKnown };
+bool onlyWhitespace(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), isWhitespace);
+}
 
-Start envelopeStartAt(std::string_view region, std::size_t offset) {
-    std::string_view bytes = region.substr(offset, kEnvelopeStart.size());
-    if (bytes.size() < kEnvelopeStart.size()) {
-        return kEnvelopeStart.starts_with(bytes) ? Start::NotYetKnown : Start::No;
+// The bytes that end a number, true, false or null: the reader does not
+// check what such a value holds (the parser does), only where it ends.
+bool endsScalar(char c) {
+    switch (c) {
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case ',':
+        case ':':
+        case '"':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+            return true;
+        default:
+            return false;
     }
-    return bytes == kEnvelopeStart ? Start::Yes : Start::No;
 }
 
 // How many of the region's last bytes may be the beginning of an envelope
@@ -57,10 +79,9 @@ void EnvelopeReader::reset() {
     reported_ = false;
     pending_.clear();
     inObject_ = false;
+    resyncing_ = false;
     objectStart_ = 0;
     position_ = 0;
-    depth_ = 0;
-    inString_ = false;
 }
 
 void EnvelopeReader::skip(std::string_view reason) {
@@ -74,7 +95,9 @@ std::optional<std::string_view> EnvelopeReader::readMessage(std::string_view mes
         skip(kTooLong);
         return std::nullopt;
     }
-    if (!message.starts_with(kEnvelopeStart)) {
+    while (!message.empty() && isWhitespace(message.front())) message.remove_prefix(1);
+    while (!message.empty() && isWhitespace(message.back())) message.remove_suffix(1);
+    if (!message.starts_with('{')) {
         skip(kNotAnEnvelope);
         return std::nullopt;
     }
@@ -116,17 +139,45 @@ void EnvelopeReader::hold(std::string_view bytes) {
     pending_.append(bytes);
 }
 
-void EnvelopeReader::startObject(std::size_t start) {
+void EnvelopeReader::startObject(std::string_view region, std::size_t start) {
     inObject_ = true;
     objectStart_ = start;
-    depth_ = 1;
+    position_ = start + 1;
     inString_ = false;
+    inScalar_ = false;
+    expect_ = Expect::KeyOrEnd;
+    arrays_.clear();
+    arrays_.push_back(false);
+    openInner_.clear();
+    closedInner_.clear();
+
+    const std::string_view head = region.substr(start, kMostWireName + kWireDataKey.size());
+    if (!head.starts_with(kWireEventKey)) return;
+    std::size_t nameEnd = kWireEventKey.size();
+    while (nameEnd < head.size() && head[nameEnd] != '"' && head[nameEnd] != '\\') ++nameEnd;
+    if (head.substr(nameEnd, kWireDataKey.size()) != kWireDataKey) return;
+    position_ = start + nameEnd + kWireDataKey.size();
+    inString_ = true;
+    inKey_ = false;
 }
 
-// Skips to the next envelope's start. Returns where the bytes to keep begin:
-// the start of an envelope it entered, or the end of the region that may
-// begin one.
+// Between envelopes: whitespace, then the next one's opening brace; after
+// bytes that could not be read, anything up to the game's envelope start.
+// Returns where the bytes to keep begin: the start of an envelope it
+// entered, or the end of the region that may begin one.
 std::size_t EnvelopeReader::seek(std::string_view region) {
+    if (!resyncing_) {
+        std::size_t next = position_;
+        while (next < region.size() && isWhitespace(region[next])) ++next;
+        position_ = next;
+        if (next == region.size()) return next;
+        if (region[next] == '{') {
+            startObject(region, next);
+            return next;
+        }
+        skip(kNotAnEnvelope);
+        resyncing_ = true;
+    }
     std::size_t start = region.find(kEnvelopeStart, position_);
     std::size_t skippedEnd = start;
     if (start == std::string_view::npos) {
@@ -135,71 +186,176 @@ std::size_t EnvelopeReader::seek(std::string_view region) {
     if (!onlyWhitespace(region.substr(position_, skippedEnd - position_))) skip(kNotAnEnvelope);
     position_ = skippedEnd;
     if (start != std::string_view::npos) {
-        startObject(start);
-        position_ = start + 1;
+        resyncing_ = false;
+        startObject(region, start);
     }
     return skippedEnd;
+}
+
+// Follows the envelope's structure from position_ up to LIMIT, where it ends,
+// or where its bytes stop being JSON; position_ is left after its last byte,
+// at the byte that cannot be read, or where the region or the limit ends.
+EnvelopeReader::Outcome EnvelopeReader::follow(std::string_view region, std::size_t limit) {
+    const char* bytes = region.data();
+    const std::size_t size = region.size();
+    std::size_t i = position_;
+    auto cannotRead = [&] {
+        position_ = i;
+        return Outcome::Unreadable;
+    };
+    while (i < limit) {
+        if (inString_) {
+            i = byte_blocks::skipInString(bytes, i, limit);
+            while (i < limit && bytes[i] != '"' && bytes[i] != '\\') ++i;
+            if (i == limit) break;
+            if (bytes[i] == '\\') {
+                if (i + 1 == size) break;
+                i += 2;
+                continue;
+            }
+            inString_ = false;
+            expect_ = inKey_ ? Expect::Colon : Expect::CommaOrEnd;
+            ++i;
+            continue;
+        }
+        const char c = bytes[i];
+        if (inScalar_) {
+            if (!endsScalar(c)) {
+                ++i;
+                continue;
+            }
+            inScalar_ = false;
+            expect_ = Expect::CommaOrEnd;
+        }
+        const bool valueMayStart = expect_ == Expect::Value || expect_ == Expect::ValueOrEnd;
+        switch (c) {
+            case ' ':
+            case '\t':
+            case '\r':
+            case '\n':
+                break;
+            case '"':
+                if (expect_ == Expect::Key || expect_ == Expect::KeyOrEnd) {
+                    inKey_ = true;
+                } else if (valueMayStart) {
+                    inKey_ = false;
+                } else {
+                    return cannotRead();
+                }
+                inString_ = true;
+                break;
+            case '{':
+            case '[':
+                if (!valueMayStart) return cannotRead();
+                arrays_.push_back(c == '[');
+                expect_ = c == '[' ? Expect::ValueOrEnd : Expect::KeyOrEnd;
+                break;
+            case '}':
+            case ']': {
+                const bool array = c == ']';
+                const Expect empty = array ? Expect::ValueOrEnd : Expect::KeyOrEnd;
+                if (arrays_.back() != array ||
+                    (expect_ != Expect::CommaOrEnd && expect_ != empty)) {
+                    return cannotRead();
+                }
+                if (!openInner_.empty() && openInner_.back().depth == arrays_.size()) {
+                    Inner inner = openInner_.back();
+                    openInner_.pop_back();
+                    inner.end = i + 1 - objectStart_;
+                    while (!closedInner_.empty() && closedInner_.back().start > inner.start) {
+                        closedInner_.pop_back();
+                    }
+                    closedInner_.push_back(inner);
+                }
+                arrays_.pop_back();
+                if (arrays_.empty()) {
+                    position_ = i + 1;
+                    return Outcome::Ended;
+                }
+                expect_ = Expect::CommaOrEnd;
+                break;
+            }
+            case ':':
+                if (expect_ != Expect::Colon) return cannotRead();
+                expect_ = Expect::Value;
+                // The first key of an inner object, as an envelope starts.
+                if (i >= objectStart_ + kEnvelopeStart.size() && bytes[i - 1] == '"' &&
+                    region.substr(i + 1 - kEnvelopeStart.size(), kEnvelopeStart.size()) ==
+                        kEnvelopeStart) {
+                    openInner_.push_back(
+                        {arrays_.size(), i + 1 - kEnvelopeStart.size() - objectStart_, 0});
+                }
+                break;
+            case ',':
+                if (expect_ != Expect::CommaOrEnd) return cannotRead();
+                expect_ = arrays_.back() ? Expect::Value : Expect::Key;
+                break;
+            default:
+                if (!valueMayStart) return cannotRead();
+                inScalar_ = true;
+                break;
+        }
+        ++i;
+    }
+    position_ = i;
+    return Outcome::Unfinished;
+}
+
+// The envelope from objectStart_ cannot be read up to AT: it is skipped, and
+// reading goes on as it would from the game's next envelope start after its
+// first byte. The inner objects it closed that start as envelopes do are
+// such starts, whole: they are handed on, and after the last of them, with
+// nothing but whitespace before AT, the next envelope may start at AT.
+void EnvelopeReader::unreadable(std::string_view region, std::size_t at, std::string_view reason,
+                                const EnvelopeHandler& onEnvelope) {
+    skip(reason);
+    inObject_ = false;
+    std::size_t resume = objectStart_ + 1;
+    for (const Inner& inner : closedInner_) {
+        onEnvelope(region.substr(objectStart_ + inner.start, inner.end - inner.start));
+        resume = objectStart_ + inner.end;
+    }
+    if (!closedInner_.empty() && onlyWhitespace(region.substr(resume, at - resume))) {
+        resyncing_ = false;
+        position_ = at;
+        return;
+    }
+    // A start that the unreadable byte belongs to begins at most a start's
+    // length before it; one further back is an object of this envelope that
+    // was still open, which cannot be read there either.
+    resyncing_ = true;
+    position_ = std::max(resume, at >= kEnvelopeStart.size() ? at - kEnvelopeStart.size() : 0);
 }
 
 // Reads REGION on from position_, handing over every envelope it completes.
 // Returns the offset from which its bytes must be kept for the next read.
 std::size_t EnvelopeReader::scan(std::string_view region, const EnvelopeHandler& onEnvelope) {
-    const char* bytes = region.data();
-    const std::size_t size = region.size();
     while (true) {
         if (!inObject_) {
             std::size_t keep = seek(region);
             if (!inObject_) return keep;
         }
-        std::size_t i = position_;
-        const std::size_t limit = std::min(size, objectStart_ + kMaxEnvelopeBytes);
-        bool ended = false;
-        while (i < limit && !ended) {
-            if (inString_) {
-                i = byte_blocks::skipInString(bytes, i, limit);
-                while (i < limit && bytes[i] != '"' && bytes[i] != '\\') ++i;
-                if (i == limit) break;
-                if (bytes[i] == '\\') {
-                    if (i + 1 == size) break;
-                    i += 2;
-                    continue;
-                }
-            } else {
-                while (i < limit && bytes[i] != '"' && bytes[i] != '{' && bytes[i] != '}') ++i;
-                if (i == limit) break;
-                if (bytes[i] == '{') {
-                    ++depth_;
-                    ++i;
-                    continue;
-                }
-                if (bytes[i] == '}') {
-                    ++i;
-                    ended = --depth_ == 0;
-                    continue;
-                }
+        const std::size_t limit = std::min(region.size(), objectStart_ + kMaxEnvelopeBytes);
+        switch (follow(region, limit)) {
+            case Outcome::Ended:
+                inObject_ = false;
+                onEnvelope(region.substr(objectStart_, position_ - objectStart_));
+                break;
+            case Outcome::Unreadable: {
+                // Another envelope's start where this one could not go on
+                // (the brace, or the quote after it that closed a string):
+                // this one was cut short.
+                const std::size_t at = position_;
+                const bool cutShort =
+                    !closedInner_.empty() || region[at] == '{' ||
+                    (at >= objectStart_ + 2 && region[at - 2] == '{' && region[at - 1] == '"');
+                unreadable(region, at, cutShort ? kTruncated : kNotJson, onEnvelope);
+                break;
             }
-            // A quote after a brace may be the start of the next envelope:
-            // then this one was cut short, and reading starts again there.
-            if (bytes[i - 1] == '{' && i - 1 != objectStart_) {
-                Start start = envelopeStartAt(region, i - 1);
-                if (start == Start::NotYetKnown) break;
-                if (start == Start::Yes) {
-                    skip(kTruncated);
-                    startObject(i - 1);
-                }
-            }
-            inString_ = !inString_;
-            ++i;
-        }
-        position_ = i;
-        if (ended) {
-            inObject_ = false;
-            onEnvelope(region.substr(objectStart_, i - objectStart_));
-        } else if (i - objectStart_ >= kMaxEnvelopeBytes) {
-            skip(kTooLong);
-            inObject_ = false;
-        } else {
-            return objectStart_;
+            case Outcome::Unfinished:
+                if (position_ - objectStart_ < kMaxEnvelopeBytes) return objectStart_;
+                unreadable(region, position_, kTooLong, onEnvelope);
+                break;
         }
     }
 }

@@ -201,6 +201,43 @@ TEST_P(Match, TheGameAwayAtTheStartAndGoneMidMatchLosesNothingOfTheBoard) {
     EXPECT_EQ(historyLines(), std::vector<std::string>{"unload,0,0,1,5,1,0,1,6"});
 }
 
+// The game writes every envelope one way; JSON allows others, and each counts
+// as the game's own would, cut anywhere over TCP.
+TEST_P(Match, EnvelopesWrittenAnyOtherValidWayCount) {
+    const bool tcp = GetParam() == GameTransport::Tcp;
+    saveSettings();
+    startGame(GetParam());
+    startProgram();
+    waitConnected();
+    const std::string g = kFirst;
+    const std::vector<std::string> session = {
+        guidOnly("MatchCreated", g),
+        // The keys in the other order.
+        R"({"Data":{"MatchGuid":")" + g +
+            R"(","EventName":"Goal","MainTarget":{"Name":"Kestrel","TeamNum":1}},)"
+            R"("Event":"StatfeedEvent"})",
+        // Spaces after the braces and colons, Data as its text.
+        R"({ "Event": "StatfeedEvent", "Data": "{\"MatchGuid\":\")" + g +
+            R"(\",\"EventName\":\"Goal\",\"MainTarget\":{\"TeamNum\":1}}" })",
+        // Printed over several lines, with a line end after it.
+        "{\n  \"Event\": \"StatfeedEvent\",\n  \"Data\": {\n    \"MatchGuid\": \"" + g +
+            "\",\n    \"EventName\": \"Demolish\",\n    \"MainTarget\": { \"Name\": "
+            "\"Mia_07\" },\n    \"SecondaryTarget\": { \"TeamNum\": 1 }\n  }\n}\r\n",
+        // Data holding an object whose first key is Event.
+        R"({"Event":"StatfeedEvent","Data":{"MatchGuid":")" + g +
+            R"(","EventName":"Goal","MainTarget":{"TeamNum":0},"Extra":{"Event":1}}})",
+        R"({"Event" : "ClockUpdatedSeconds" , "Data" : {"MatchGuid":")" + g +
+            R"(","TimeSeconds":201,"bOvertime":false}})",
+    };
+    EXPECT_TRUE(game().serve(session, tcp ? Delivery::randomSizes(29, 64) : Delivery{}));
+    EXPECT_TRUE(waitForStreams({1, 0, 1, 6, 0, 0, 2, 10}, "3:21"))
+        << testing::PrintToString(streams());
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(linesAfterStart(), (std::vector<std::string>{connectedLine(game())}))
+        << "nothing was skipped";
+}
+
 class Brawlkeeper : public BrawlkeeperFixture {};
 
 TEST_F(Brawlkeeper, StartedMidMatchItKeepsTheBoardAndShowsTheClockAtOnce) {

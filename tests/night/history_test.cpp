@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <regex>
 
+#include "file_faults.h"
 #include "host_fixture.h"
 #include "test_platform.h"
 
@@ -141,6 +145,143 @@ TEST_F(History, WhenNoFileTakesThemTheConsoleShowsTheLines) {
     EXPECT_TRUE(
         std::regex_match(console[2], std::regex(R"(\[Brawlkeeper\] \S+,unload,0,0,1,5,0,0,0,0)")))
         << console[2];
+}
+
+// At most this many lines wait for a record that cannot be written.
+constexpr int kMostWaiting = 10000;
+
+// A board that holds a blue goal makes a line at each reset and each undo of
+// one, in turn.
+class WaitingLines : public History {
+  protected:
+    void addLines(int count) {
+        for (int i = 0; i < count; ++i, ++made_) run(made_ % 2 == 0 ? "bwk_reset" : "bwk_undo");
+    }
+    // The line made N-th, without its time.
+    static std::string made(int n) {
+        return n % 2 == 0 ? "reset,0,0,1,5,0,0,0,0" : "undo,0,0,1,5,0,0,0,0";
+    }
+    // LINES without their times, which must be the record's.
+    static std::vector<std::string> untimed(const std::vector<std::string>& lines) {
+        std::vector<std::string> rows;
+        for (const std::string& line : lines) {
+            std::size_t comma = line.find(',');
+            EXPECT_TRUE(std::regex_match(line.substr(0, comma), kTime)) << line;
+            rows.push_back(line.substr(comma + 1));
+        }
+        return rows;
+    }
+    static std::vector<std::string> madeFrom(int first, int count) {
+        std::vector<std::string> rows;
+        for (int n = first; n < first + count; ++n) rows.push_back(made(n));
+        return rows;
+    }
+    // The console since the last take, without the undos' own lines.
+    std::string takeNotes() {
+        std::string notes;
+        for (const std::string& line : splitLines(takeOutput())) {
+            if (!line.starts_with("[Brawlkeeper] undone: ")) notes += line + "\n";
+        }
+        return notes;
+    }
+    int made_ = 0;
+};
+
+// With history.csv a folder, lines wait; past the most that may, they go to
+// the file an unload would put them in, said once while the record fails,
+// and the next failure says it again.
+TEST_F(WaitingLines, BeyondTheMostThatMayWaitTheyGoToAFileOfTheirOwnSaidOnce) {
+    fs::create_directory(record());
+    run("bwk_add blue goals");
+    takeNotes();
+    addLines(kMostWaiting);
+    EXPECT_EQ(takeNotes(),
+              "[Brawlkeeper] cannot write history.csv: " + folderAsFileReason() + "\n");
+    std::time_t before = std::time(nullptr);
+    addLines(1);
+    std::time_t after = std::time(nullptr);
+    std::smatch named;
+    std::string console = takeNotes();
+    ASSERT_TRUE(std::regex_match(
+        console, named,
+        std::regex(R"(\[Brawlkeeper\] history.csv still cannot be written: its 10001 lines )"
+                   R"(waiting are in (history-unsaved-\d{8}-\d{6}\.csv), and every 10000 more )"
+                   R"(will go there until it can be\n)")))
+        << console;
+    EXPECT_TRUE(named[1] == unsavedName(before) || named[1] == unsavedName(after)) << named[1];
+    const fs::path unsaved = outputFolder() / named[1].str();
+
+    // The same failure: the next ones join them there without a word.
+    addLines(kMostWaiting + 1 + 3);
+    EXPECT_EQ(takeNotes(), "");
+    auto setAside = [&] {
+        std::vector<std::string> lines = splitLines(fromTextOnDisk(readFile(unsaved).value_or("")));
+        EXPECT_FALSE(lines.empty());
+        if (!lines.empty()) {
+            EXPECT_EQ(lines.front(), kHeader);
+            lines.erase(lines.begin());
+        }
+        return untimed(lines);
+    };
+    EXPECT_EQ(setAside(), madeFrom(0, 2 * (kMostWaiting + 1)));
+
+    // The record written again takes those still waiting, and ends the failure.
+    fs::remove(record());
+    addLines(1);
+    EXPECT_EQ(takeNotes(), "[Brawlkeeper] history.csv written again\n");
+    EXPECT_EQ(rows(), madeFrom(2 * (kMostWaiting + 1), 4));
+
+    fs::remove(record());
+    fs::create_directory(record());
+    addLines(kMostWaiting + 1);
+    console = takeNotes();
+    EXPECT_TRUE(std::regex_search(console, std::regex("its 10001 lines waiting are in ")))
+        << "a new failure is said again: " << console;
+}
+
+// On a full disk no file takes the lines: past the most that may wait they
+// are shown on the console after a word, and every line of the night is in
+// the record or on the console, none twice.
+TEST_F(WaitingLines, OnAFullDiskTheConsoleShowsThemAndNoneIsLost) {
+    FileFaults faults;
+    startHost();
+    ASSERT_TRUE(rooted_->loadPlugin(FileFaults::libraryPath()));
+    runAll({"bwk_enable 1", "bwk_add blue goals"});
+    addLines(2);
+    takeOutput();
+    faults.failCall(1, true, brawlkeeper::kWritesOnly, FileFaults::Effect::Fail, ENOSPC);
+    addLines(kMostWaiting + 1 + 4);
+    faults.clear();
+    run("bwk_add orange goals");
+
+    std::vector<std::string> console = splitLines(takeOutput());
+    std::vector<std::string> notes, shown;
+    for (std::string& line : console) {
+        ASSERT_TRUE(line.starts_with("[Brawlkeeper] ")) << line;
+        line.erase(0, 14);
+        (std::regex_search(line, kTime) && line.find(' ') == std::string::npos ? shown : notes)
+            .push_back(line);
+    }
+    const std::string full = std::strerror(ENOSPC);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "cannot write history.csv: " + full), 1);
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "history.csv written again"), 1);
+    const std::regex said(
+        "history.csv still cannot be written, nor "
+        R"(history-unsaved-\d{8}-\d{6}\.csv \()" +
+        full +
+        R"(\): its 10001 lines waiting follow, and every 10000 more )"
+        "will until it can be");
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [&](const std::string& note) { return std::regex_match(note, said); }),
+              1)
+        << testing::PrintToString(notes);
+    EXPECT_EQ(shown.size(), kMostWaiting + 1u);
+
+    // In order: the record's first lines, those shown, then the last few.
+    std::vector<std::string> all = *rows();
+    std::vector<std::string> fromConsole = untimed(shown);
+    all.insert(all.begin() + 2, fromConsole.begin(), fromConsole.end());
+    EXPECT_EQ(all, madeFrom(0, kMostWaiting + 7));
 }
 
 // The zone is the test process's, which the plugin shares: five and a half

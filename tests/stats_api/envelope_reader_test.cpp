@@ -41,6 +41,20 @@ const std::string kTrickyObject =
     R"({"Event":"StatfeedEvent","Data":{"EventName":"}{\"Demo\\","MainTarget":)"
     R"({"Name":"a\\\"}}{","TeamNum":1},"Type":"\\"}})";
 
+// A goal as JSON may also write it: keys in the other order, spaces, lines,
+// and Data holding objects and arrays whose first key is Event.
+const std::string kOtherOrder =
+    R"({"Data":{"EventName":"Goal","MainTarget":{"TeamNum":1}},"Event":"StatfeedEvent"})";
+const std::string kSpaced = R"({ "Event" : "StatfeedEvent", "Data": "{\"EventName\":\"Goal\"}" })";
+const std::string kPretty =
+    "{\n  \"Event\": \"StatfeedEvent\",\n  \"Data\": {\n    \"EventName\": \"Goal\",\n"
+    "    \"MainTarget\": { \"TeamNum\": 1 },\n    \"Extra\": [ -1.5e3, true, null, \"}]\\\"\", {} ]"
+    "\n  }\n}";
+const std::string kInnerEvent =
+    R"({"Event":"StatfeedEvent","Data":{"EventName":"Goal","MainTarget":{"TeamNum":1},)"
+    R"("Extra":{"Event":1},"More":[{"Event":{"Event":"Goal","Data":"{}"}},[]]}})";
+const std::string kOtherForms[] = {kOtherOrder, kSpaced, kPretty, kInnerEvent};
+
 TEST(EnvelopeReader, TwoEnvelopesSplitAtEveryByteComeOutWhole) {
     const std::vector<std::pair<std::string, std::string>> streams = {
         {samples::statfeedEvent(samples::matchGuid(1), "Demolish", 1, 0),
@@ -109,6 +123,53 @@ TEST(EnvelopeReader, BackslashRunsReadAsWholeAsByteByByte) {
     EXPECT_EQ(readInPieces(reads), expected);
 }
 
+// Whatever form an envelope has, it ends where its structure closes, cut
+// anywhere, before or after one in the game's own form.
+TEST(EnvelopeReader, EnvelopesOfEveryValidFormComeOutWholeAtEveryCut) {
+    const std::string wire = samples::statfeedEvent(samples::matchGuid(1), "Goal", 1);
+    for (const std::string& form : kOtherForms) {
+        for (const auto& [first, second] :
+             {std::pair{form, wire}, std::pair{wire, form}, std::pair{form, form}}) {
+            const std::string stream = first + "\n" + second;
+            for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+                Reading reading;
+                reading.read(stream.substr(0, cut));
+                reading.read(stream.substr(cut));
+                ASSERT_EQ(reading.envelopes, (Envelopes{first, second}))
+                    << form << " cut at " << cut;
+                ASSERT_TRUE(reading.lines.empty()) << form;
+            }
+        }
+    }
+}
+
+// An envelope cut short inside an inner object that starts as an envelope
+// does: that object, if it closed, is read as one (the parser judges it),
+// and the whole ones after it come out.
+TEST(EnvelopeReader, AnEnvelopeCutShortAroundInnerStartsLosesOnlyItself) {
+    const std::string next = samples::clockUpdatedSeconds(samples::matchGuid(4), 42);
+    const std::string firstInner = R"({"Event":1})";
+    const std::string innermost = R"({"Event":"Goal","Data":"{}"})";
+    const std::string lastInner = R"({"Event":)" + innermost + "}";
+    auto endOf = [](const std::string& inner) { return kInnerEvent.find(inner) + inner.size(); };
+    for (std::size_t length = 1; length < kInnerEvent.size(); ++length) {
+        // Only the outermost of those that closed: the one inside is its own.
+        Envelopes expected;
+        if (length >= endOf(firstInner)) expected.push_back(firstInner);
+        if (length >= endOf(lastInner)) {
+            expected.push_back(lastInner);
+        } else if (length >= endOf(innermost)) {
+            expected.push_back(innermost);
+        }
+        expected.insert(expected.end(), {next, next});
+        Reading reading;
+        reading.read(kInnerEvent.substr(0, length) + next + next);
+        ASSERT_EQ(reading.envelopes, expected) << "cut to " << length;
+        ASSERT_EQ(reading.lines, std::vector<std::string>{kSkipped + "a truncated envelope"})
+            << "cut to " << length;
+    }
+}
+
 TEST(EnvelopeReader, SkipsUpToTheNextEnvelopeAndSaysWhyOnce) {
     const std::string a = samples::statfeedEvent("", "Goal", 1);
     const std::string b = samples::clockUpdatedSeconds(samples::matchGuid(3), 61);
@@ -121,7 +182,23 @@ TEST(EnvelopeReader, SkipsUpToTheNextEnvelopeAndSaysWhyOnce) {
     } cases[] = {
         {"garbage first", {"hello}}{\"", a}, {a}, "bytes that are not an envelope"},
         {"garbage between", {a + "]]\"{x" + b}, {a, b}, "bytes that are not an envelope"},
-        {"the start of one, cut", {a + "{\"Ev" + b}, {a, b}, "bytes that are not an envelope"},
+        {"the start of one, cut", {a + "{\"Ev" + b}, {a, b}, "a truncated envelope"},
+        {"cut short where a value may start",
+         {"{\"Event\":\"X\",\"Data\":{\"a\":[" + a + b},
+         {a, b},
+         "a truncated envelope"},
+        {"whole, with a byte JSON has no place for",
+         {R"({"Event":"X","Data":"{}" x})" + b},
+         {b},
+         "not JSON (syntax error)"},
+        {"a closing bracket for a brace",
+         {R"({"Event":"X","Data":{"a":1]})" + b},
+         {b},
+         "not JSON (syntax error)"},
+        {"an object that is no envelope is the parser's to judge",
+         {a + " {} " + b},
+         {a, "{}", b},
+         nullptr},
         {"whitespace between", {a + "\r\n " + b}, {a, b}, nullptr},
         {"truncated inside Data", {a.substr(0, a.size() / 2) + b}, {b}, "a truncated envelope"},
         {"truncated in nested braces",
@@ -154,7 +231,9 @@ TEST(EnvelopeReader, SkipsUpToTheNextEnvelopeAndSaysWhyOnce) {
     }
 }
 
-// However an envelope is cut short, the whole one after it comes out alone.
+// However an envelope is cut short, the whole ones after it come out. (Where
+// the cut leaves a place for a value, the next envelope may yet be that value:
+// the byte after it decides.)
 TEST(EnvelopeReader, ATruncatedEnvelopeLosesOnlyItself) {
     const std::string next = samples::statfeedEvent(samples::matchGuid(4), "Demolish", 0, 1);
     for (const std::string& cutShort :
@@ -166,9 +245,10 @@ TEST(EnvelopeReader, ATruncatedEnvelopeLosesOnlyItself) {
     }
     // Also when a read ends inside the next envelope's start.
     for (std::size_t length = 1; length < kTrickyObject.size(); ++length) {
-        std::string stream = kTrickyObject.substr(0, length) + next;
+        std::string stream = kTrickyObject.substr(0, length) + next + next;
         for (std::size_t cut = length; cut < length + 12; ++cut) {
-            ASSERT_EQ(readInPieces({stream.substr(0, cut), stream.substr(cut)}), Envelopes{next})
+            ASSERT_EQ(readInPieces({stream.substr(0, cut), stream.substr(cut)}),
+                      (Envelopes{next, next}))
                 << "cut to " << length << ", read to " << cut;
         }
     }
@@ -234,7 +314,9 @@ TEST(EnvelopeReader, AWebSocketMessageIsOneEnvelope) {
         {big, false, "an envelope over 1 MiB"},
         {"hello", false, "bytes that are not an envelope"},
         {"", false, "bytes that are not an envelope"},
-        {R"({"Data":{},"Event":"X"})", false, "bytes that are not an envelope"},
+        {R"({"Data":{},"Event":"X"})", true, nullptr},
+        {kPretty, true, nullptr},
+        {"[{\"Event\":\"X\",\"Data\":{}}]", false, "bytes that are not an envelope"},
     };
     for (const auto& c : cases) {
         Reading reading;
@@ -242,6 +324,8 @@ TEST(EnvelopeReader, AWebSocketMessageIsOneEnvelope) {
         EXPECT_EQ(envelope.has_value(), c.read) << c.message.substr(0, 40);
         if (envelope) {
             EXPECT_EQ(*envelope, c.message);
+            EXPECT_EQ(reading.reader.readMessage(" \r\n" + c.message + "\n\t"), c.message)
+                << "the whitespace around it is no part of it";
             EXPECT_TRUE(reading.lines.empty());
         } else {
             EXPECT_EQ(reading.lines, std::vector<std::string>{kSkipped + c.reason});
