@@ -150,6 +150,18 @@ struct EnvironmentChange {
     std::optional<std::string> value;
 };
 
+// A started program's standard streams where they are not the usual ones.
+struct StandardStreams {
+    // Started with the descriptor closed, as some launchers and services do
+    // (POSIX only).
+    bool closedInput = false;
+    bool closedOutput = false;
+    bool closedErrors = false;
+    // Standard output a pipe that nothing reads until output() is first asked
+    // (POSIX only).
+    bool outputPipe = false;
+};
+
 // brawlkeeper running in dir, on both platforms: its standard input a pipe
 // that stays open until closeInput() (or the end), standard output and error
 // into dir's .stdout and .stderr, the environment the caller's with the
@@ -157,7 +169,8 @@ struct EnvironmentChange {
 class BrawlkeeperProcess {
   public:
     BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                       const std::vector<EnvironmentChange>& environment = {});
+                       const std::vector<EnvironmentChange>& environment = {},
+                       const StandardStreams& streams = {});
     // Kills the process if it still runs.
     ~BrawlkeeperProcess();
     BrawlkeeperProcess(const BrawlkeeperProcess&) = delete;
@@ -166,8 +179,11 @@ class BrawlkeeperProcess {
     // Lines typed at its console; false once its input is closed or gone.
     bool send(std::string_view text);
     void closeInput();
-    // Standard output so far.
+    // Standard output so far; with an output pipe, what it held so far, read
+    // without waiting.
     std::string output() const;
+    // The process's id, while it runs.
+    long processId() const;
     // True once standard output holds the text; false after limit.
     bool waitForOutput(std::string_view text,
                        std::chrono::milliseconds limit = std::chrono::seconds(10));

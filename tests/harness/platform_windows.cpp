@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "test_platform.h"
+#include "tied_child.h"
 
 namespace bwktest {
 
@@ -124,8 +125,9 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
     }
     startup.hStdError = inheritable(err, true);
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(hostsimPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, dir.c_str(), &startup, &process)) {
+    if (CreateProcessW(hostsimPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED, nullptr, dir.c_str(), &startup, &process) &&
+        startTiedToThisProcess(process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
@@ -194,8 +196,12 @@ struct BrawlkeeperProcess::State {
 };
 
 BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                                       const std::vector<EnvironmentChange>& environment)
+                                       const std::vector<EnvironmentChange>& environment,
+                                       const StandardStreams& streams)
     : dir_(dir), state_(std::make_unique<State>()) {
+    if (streams.closedInput || streams.closedOutput || streams.closedErrors || streams.outputPipe) {
+        throw std::logic_error("closed standard streams and an output pipe are POSIX only");
+    }
     std::wstring commandLine = quoted(brawlkeeperPath().wstring());
     for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
     // The program's end of the pipe is inherited, the test's end is not.
@@ -225,8 +231,10 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     PROCESS_INFORMATION process{};
     bool started =
         CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-                       block.data(), dir.c_str(), &startup, &process);
+                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                           (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                       block.data(), dir.c_str(), &startup, &process) &&
+        startTiedToThisProcess(process);
     if (listed) DeleteProcThreadAttributeList(attributes);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -246,6 +254,14 @@ BrawlkeeperProcess::~BrawlkeeperProcess() {
         CloseHandle(state_->process);
     }
     closeInput();
+}
+
+std::string BrawlkeeperProcess::output() const {
+    return readFile(dir_ / ".stdout").value_or("");
+}
+
+long BrawlkeeperProcess::processId() const {
+    return state_->process != nullptr ? static_cast<long>(GetProcessId(state_->process)) : -1;
 }
 
 bool BrawlkeeperProcess::send(std::string_view text) {

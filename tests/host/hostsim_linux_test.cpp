@@ -2,7 +2,6 @@
 // terminal, dangling links, file modes and the library search path.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +9,7 @@
 #include <cstdlib>
 
 #include "host_fixture.h"
-
-extern char** environ;
+#include "tied_child.h"
 
 namespace {
 
@@ -56,18 +54,14 @@ ProcessResult runOnTerminal(const fs::path& dir, const std::string& typed) {
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
     std::string side = ptsname(terminal);
     fs::path out = dir / ".stdout", err = dir / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, side.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<std::string> argv = {hostsimPath().string(), "--no-config"};
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+    pid_t pid = startTiedToThisProcess(
+        {{hostsimPath().string(), "--no-config"},
+         {},
+         {DescriptorAction::open(0, side, O_RDONLY | O_NOCTTY),
+          DescriptorAction::open(1, out.string(), O_WRONLY | O_CREAT | O_TRUNC),
+          DescriptorAction::open(2, err.string(), O_WRONLY | O_CREAT | O_TRUNC)},
+         dir});
+    if (pid > 0) {
         // End of input is the end-of-file character at the start of a line.
         std::string input = typed + "\x04";
         if (write(terminal, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
@@ -79,7 +73,6 @@ ProcessResult runOnTerminal(const fs::path& dir, const std::string& typed) {
             waitpid(pid, nullptr, 0);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     close(terminal);
     result.out = readFile(out).value_or("");
     result.err = readFile(err).value_or("");
