@@ -58,3 +58,44 @@ TEST_F(ProgramSignals, ASignalEndsTheRunWithItsStatusAndTheSettingsSaved) {
 }
 
 }  // namespace
+
+// Some launchers and services start a program with a standard descriptor
+// closed: the program's own descriptors must not take its place (the stop
+// pipe read as the console, the console written into the stop pipe), and a
+// closed standard input is an input that has ended.
+TEST_F(ProgramSignals, AClosedStandardStreamIsTheNullDeviceAndAClosedInputHasEnded) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        StandardStreams streams;
+    } cases[] = {
+        {"standard input", {.closedInput = true}},
+        {"standard output", {.closedOutput = true}},
+        {"standard input and output", {.closedInput = true, .closedOutput = true}},
+        {"all three", {.closedInput = true, .closedOutput = true, .closedErrors = true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        saveSettings();
+        startGame(GameTransport::Tcp);
+        startProgram({}, {}, c.streams);
+        auto started = Clock::now();
+        if (!c.streams.closedInput) {
+            type("bwk_goal_value 6\n");
+            program().closeInput();
+        }
+        ProcessResult end = program().finish(std::chrono::seconds(5));
+        EXPECT_EQ(end.exitCode, 0) << end.err;
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+        if (!c.streams.closedErrors) {
+            EXPECT_EQ(end.err, "");
+        }
+        std::string saved = readFile(root() / "cfg" / "config.cfg").value_or("");
+        if (c.streams.closedInput) {
+            EXPECT_EQ(saved,
+                      "bwk_enable \"1\"\nbwk_feed_port \"" + std::to_string(pagePort()) + "\"\n");
+        } else {
+            EXPECT_NE(saved.find("bwk_goal_value \"6\"\n"), std::string::npos) << saved;
+        }
+    }
+}

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "host_fixture.h"
 #include "tied_child.h"
@@ -89,6 +92,33 @@ TEST_F(HostsimLinux, ThePromptGoesToStandardErrorOnlyOnATerminal) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
     EXPECT_EQ(result.err, "");
+}
+
+// A launcher that starts hostsim with standard input closed: its own
+// descriptors must not take the console's number (it would read its stop
+// pipe for good), and the closed input is one that has ended.
+TEST_F(HostsimLinux, AClosedStandardInputIsAnInputThatHasEnded) {
+    fs::path out = temp.path() / ".stdout", err = temp.path() / ".stderr";
+    pid_t pid = startTiedToThisProcess(
+        {{hostsimPath().string(), "--no-config"},
+         {},
+         {DescriptorAction::close(0),
+          DescriptorAction::open(1, out.string(), O_WRONLY | O_CREAT | O_TRUNC),
+          DescriptorAction::open(2, err.string(), O_WRONLY | O_CREAT | O_TRUNC)},
+         temp.path()});
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (kill(pid, 0) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running after 2 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err).value_or("");
+    EXPECT_EQ(readFile(out).value_or("-"), "");
+    EXPECT_EQ(readFile(err).value_or("-"), "");
 }
 
 TEST_F(HostsimLinux, ASettingsPageThatCannotBeReadIsReportedAndTheOthersStillBuild) {
