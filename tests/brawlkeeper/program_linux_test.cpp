@@ -99,3 +99,18 @@ TEST_F(ProgramSignals, AClosedStandardStreamIsTheNullDeviceAndAClosedInputHasEnd
         }
     }
 }
+
+TEST_F(ProgramSignals, ASignalEndsTheRunWhileTheGamesNameIsStillLookedUp) {
+    using Clock = std::chrono::steady_clock;
+    saveSettings();
+    startGame(GameTransport::WebSocket);
+    const std::string byName = "ws://localhost:" + std::to_string(game().port());
+    startProgram({"--stats-api", byName, "--no-console"}, {{"BWK_TEST_LOOKUP_DELAY_MS", "30000"}});
+    ASSERT_TRUE(program().waitForOutput("stats api: waiting for the game at " + byName))
+        << program().output();
+    auto signalled = Clock::now();
+    program().signal(SIGTERM);
+    ProcessResult end = program().finish(std::chrono::seconds(5));
+    EXPECT_EQ(end.exitCode, 143) << end.err;
+    EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
+}
