@@ -114,3 +114,37 @@ TEST_F(ProgramSignals, ASignalEndsTheRunWhileTheGamesNameIsStillLookedUp) {
     EXPECT_EQ(end.exitCode, 143) << end.err;
     EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
 }
+
+// The peak of the process's resident memory, from /proc; 0 when unknown.
+std::size_t peakMemoryBytes(long pid) {
+    std::string status = readFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+    std::size_t at = status.find("VmHWM:");
+    if (at == std::string::npos) return 0;
+    return std::stoul(status.substr(at + 6)) * 1024;
+}
+
+// A stray file piped into the console is skipped line by line as it comes,
+// never held: the line is named by its start, and the run goes on.
+TEST_F(ProgramSignals, AConsoleLineOfHundredsOfMegabytesIsSkippedWithoutBeingHeld) {
+    constexpr std::size_t kLineBytes = 200 * 1024 * 1024;
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    startProgram();
+    waitConnected();
+    type("bwk_goal_value 6\n");
+    std::string block(1024 * 1024, 'y');
+    ASSERT_TRUE(program().send("bwk_add "));
+    for (std::size_t sent = 8; sent < kLineBytes; sent += block.size()) {
+        ASSERT_TRUE(program().send(block));
+    }
+    type("\nbwk_add blue goals 1\n");
+    ASSERT_TRUE(waitForStreams({0, 0, 1, 6, 0, 0, 0, 0}, "5:00")) << program().output();
+    std::size_t peak = peakMemoryBytes(program().processId());
+    EXPECT_GT(peak, 0u);
+    EXPECT_LT(peak, kLineBytes / 2) << "the long line was held";
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err.substr(0, 300);
+    EXPECT_EQ(end.err,
+              "brawlkeeper: -:2: line 2 is longer than 1 MiB: skipped (it starts \"bwk_add " +
+                  std::string(32, 'y') + "\")\n");
+}
