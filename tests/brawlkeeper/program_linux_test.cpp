@@ -1,12 +1,16 @@
-// brawlkeeper stopped by a signal, where signals are sent: the run ends with
-// the signal's status and its settings saved, with or without a console.
+// brawlkeeper where only POSIX systems can do it to the program: signals
+// (the run ends with the signal's status and its settings saved, with or
+// without a console), standard streams closed at the start or a console
+// nobody reads, and its memory read while it runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <regex>
 #include <thread>
 
 #include "brawlkeeper_fixture.h"
+#include "stats_api_samples.h"
 
 namespace {
 
@@ -147,4 +151,60 @@ TEST_F(ProgramSignals, AConsoleLineOfHundredsOfMegabytesIsSkippedWithoutBeingHel
     EXPECT_EQ(end.err,
               "brawlkeeper: -:2: line 2 is longer than 1 MiB: skipped (it starts \"bwk_add " +
                   std::string(32, 'y') + "\")\n");
+}
+
+// A console nobody reads (standard output a pipe whose reader stalls) while
+// the plugin says a line for every message of the game: the board goes on,
+// a signal ends the run, and once the console is read again it hears how
+// many lines it missed.
+TEST_F(ProgramSignals, AConsoleNobodyReadsHoldsNeitherTheBoardNorTheStop) {
+    namespace samples = stats_api_samples;
+    using Clock = std::chrono::steady_clock;
+    const std::string guid = samples::matchGuid(3);
+    // Far more than a pipe and the waiting lines hold: 40 bytes a line.
+    std::vector<std::string> messages = {samples::guidOnly("MatchCreated", guid)};
+    messages.insert(messages.end(), 60000, samples::statfeedEvent(guid, "Demolish", std::nullopt));
+    messages.push_back(samples::statfeedEvent(guid, "Goal", 0));
+    for (bool readAgain : {false, true}) {
+        SCOPED_TRACE(readAgain ? "read again" : "never read");
+        saveSettings();
+        startGame(GameTransport::Tcp);
+        startProgram({}, {}, {.outputPipe = true});
+        ASSERT_TRUE(game().waitForConnections(1));
+        ASSERT_TRUE(game().serve(messages, Delivery::allAtOnce()));
+        auto counted = Clock::now() + std::chrono::seconds(20);
+        while (readFile(outputFolder() / "blueGoals.txt").value_or("") != "1") {
+            ASSERT_LT(Clock::now(), counted) << "the board froze";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!readAgain) {
+            auto signalled = Clock::now();
+            program().signal(SIGTERM);
+            ProcessResult end = program().finish(std::chrono::seconds(5));
+            EXPECT_EQ(end.exitCode, 143) << end.err;
+            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
+            continue;
+        }
+        const std::regex dropped(
+            "\nbrawlkeeper: ([0-9]+) console lines were dropped: nothing read the console\n");
+        std::smatch found;
+        std::string output;
+        auto heard = Clock::now() + std::chrono::seconds(10);
+        while (!std::regex_search(output = program().output(), found, dropped)) {
+            ASSERT_LT(Clock::now(), heard) << output.substr(0, 300);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GT(std::stoul(found[1].str()), 10000u);
+        // Whole lines only, none torn where the dropping began.
+        for (const std::string& line : splitLines(output)) {
+            if (line.starts_with("stats api: ") || line.starts_with("brawlkeeper: ")) continue;
+            EXPECT_TRUE(line == "[Brawlkeeper] null receiver" ||
+                        line.starts_with("[Brawlkeeper] feed: "))
+                << line;
+        }
+        type("bwk_goal_value\n");
+        EXPECT_TRUE(program().waitForOutput("bwk_goal_value = \"5\"\n"));
+        ProcessResult end = stop();
+        EXPECT_EQ(end.exitCode, 0) << end.err;
+    }
 }
