@@ -160,12 +160,21 @@ std::string fromTextOnDisk(std::string_view bytes) {
     return std::string(bytes);
 }
 
-HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir)
+HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
+                               const StandardStreams& streams)
     : dir_(dir) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_t pid = spawnHostsim(args, dir, {DescriptorAction::duplicate(ends[0], 0)});
+    std::vector<DescriptorAction> actions = {DescriptorAction::duplicate(ends[0], 0)};
+    int outputEnds[2] = {-1, -1};
+    if (streams.outputPipe) {
+        if (pipe2(outputEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        actions.push_back(DescriptorAction::duplicate(outputEnds[1], 1));
+    }
+    pid_t pid = spawnHostsim(args, dir, std::move(actions), streams.outputPipe);
     close(ends[0]);
+    if (outputEnds[1] >= 0) close(outputEnds[1]);
+    outputPipe_ = outputEnds[0];
     input_ = ends[1];
     if (pid < 0) throw std::runtime_error("cannot start hostsim");
     pid_ = pid;
@@ -177,6 +186,27 @@ HostsimProcess::~HostsimProcess() {
         waitpid(pid_, nullptr, 0);
     }
     if (input_ >= 0) close(input_);
+    if (outputPipe_ >= 0) close(outputPipe_);
+}
+
+namespace {
+
+// Appends what the pipe holds now to piped, without waiting.
+void readWhatIsThere(int pipe, std::string& piped) {
+    char chunk[65536];
+    pollfd ready{pipe, POLLIN, 0};
+    while (poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
+        ssize_t got = read(pipe, chunk, sizeof chunk);
+        if (got <= 0) break;
+        piped.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+std::string HostsimProcess::pipedOutput() {
+    if (outputPipe_ >= 0) readWhatIsThere(outputPipe_, piped_);
+    return piped_;
 }
 
 void HostsimProcess::send(std::string_view text) {
@@ -256,13 +286,7 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
 
 std::string BrawlkeeperProcess::output() const {
     if (state_->outputPipe < 0) return readFile(dir_ / ".stdout").value_or("");
-    char chunk[65536];
-    pollfd ready{state_->outputPipe, POLLIN, 0};
-    while (poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
-        ssize_t got = read(state_->outputPipe, chunk, sizeof chunk);
-        if (got <= 0) break;
-        state_->piped.append(chunk, static_cast<std::size_t>(got));
-    }
+    readWhatIsThere(state_->outputPipe, state_->piped);
     return state_->piped;
 }
 
