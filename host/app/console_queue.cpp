@@ -243,10 +243,11 @@ namespace {
 QueuedConsole* queuedOutput = nullptr;
 QueuedConsole* queuedErrors = nullptr;
 
+// Standard error is waited for less: when it is the same stalled pipe as
+// standard output, the end must not wait twice.
 void writeWhatWaits() {
-    constexpr std::chrono::seconds kQuiet{1};
-    if (queuedOutput != nullptr) queuedOutput->waitWritten(kQuiet);
-    if (queuedErrors != nullptr) queuedErrors->waitWritten(kQuiet);
+    if (queuedOutput != nullptr) queuedOutput->waitWritten(std::chrono::seconds(1));
+    if (queuedErrors != nullptr) queuedErrors->waitWritten(std::chrono::milliseconds(250));
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ class QueuedConsole : public std::streambuf {
 
 // Standard output and error written through queued consoles, in place of
 // prepareStandardStreams' own (call it after that); at the process's exit
-// what waits is written while the console takes it (waitWritten, a second
-// of quiet at most).
+// what waits is written while the console takes it (waitWritten: a second
+// of quiet at most for standard output, a quarter of one for standard error).
 void queueStandardStreams(std::string_view program);
 // The queued standard output, once queueStandardStreams made it.
 QueuedConsole* queuedStandardOutput();

@@ -66,14 +66,14 @@ TEST_F(ProgramSignals, ASignalEndsTheRunWithItsStatusAndTheSettingsSaved) {
 // Some launchers and services start a program with a standard descriptor
 // closed: the program's own descriptors must not take its place (the stop
 // pipe read as the console, the console written into the stop pipe), and a
-// closed standard input is an input that has ended.
+// closed standard input is an input that has ended (alone, on every
+// platform: program_test.cpp).
 TEST_F(ProgramSignals, AClosedStandardStreamIsTheNullDeviceAndAClosedInputHasEnded) {
     using Clock = std::chrono::steady_clock;
     struct Case {
         const char* name;
         StandardStreams streams;
     } cases[] = {
-        {"standard input", {.closedInput = true}},
         {"standard output", {.closedOutput = true}},
         {"standard input and output", {.closedInput = true, .closedOutput = true}},
         {"all three", {.closedInput = true, .closedOutput = true, .closedErrors = true}},

@@ -287,3 +287,18 @@ TEST_F(Program, ANameIsLookedUpAndALookUpThatNeverEndsHoldsNeitherTheGameNorTheE
               std::string::npos);
     EXPECT_EQ(game().connections(), 1);
 }
+
+// A launcher that gives the program no standard input: the input has
+// ended, and the run ends as at the end of its input.
+TEST_F(Program, AClosedStandardInputIsAnInputThatHasEnded) {
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    auto started = Clock::now();
+    startProgram({}, {}, {.closedInput = true});
+    ProcessResult result = program().finish(std::chrono::seconds(5));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(root() / "cfg" / "config.cfg").value_or(""),
+              "bwk_enable \"1\"\nbwk_feed_port \"" + std::to_string(pagePort()) + "\"\n");
+}

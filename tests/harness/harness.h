@@ -120,8 +120,9 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
 
 // A started program's standard streams where they are not the usual ones.
 struct StandardStreams {
-    // Started with the descriptor closed, as some launchers and services do
-    // (POSIX only).
+    // Started with the descriptor closed, as some launchers and services do;
+    // on Windows, with no standard input handle (standard output and error
+    // closed are POSIX only).
     bool closedInput = false;
     bool closedOutput = false;
     bool closedErrors = false;

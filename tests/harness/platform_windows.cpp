@@ -199,8 +199,8 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
                                        const std::vector<EnvironmentChange>& environment,
                                        const StandardStreams& streams)
     : dir_(dir), state_(std::make_unique<State>()) {
-    if (streams.closedInput || streams.closedOutput || streams.closedErrors || streams.outputPipe) {
-        throw std::logic_error("closed standard streams and an output pipe are POSIX only");
+    if (streams.closedOutput || streams.closedErrors || streams.outputPipe) {
+        throw std::logic_error("closed standard output or error and an output pipe are POSIX only");
     }
     std::wstring commandLine = quoted(brawlkeeperPath().wstring());
     for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
@@ -213,19 +213,27 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     STARTUPINFOW& startup = startupEx.StartupInfo;
     startup.cb = sizeof startupEx;
     startup.dwFlags = STARTF_USESTDHANDLES;
+    // A closed standard input is no handle at all, as a launcher gives none.
+    if (streams.closedInput) {
+        CloseHandle(reader);
+        reader = nullptr;
+    }
     startup.hStdInput = reader;
     startup.hStdOutput = inheritable(dir / ".stdout", true);
     startup.hStdError = inheritable(dir / ".stderr", true);
-    // Only its three standard handles: the fake game's sockets, an accept
-    // made ready ahead among them, must not live on in the program.
-    HANDLE inherited[] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    // Only its standard handles: the fake game's sockets, an accept made
+    // ready ahead among them, must not live on in the program.
+    HANDLE handles[] = {startup.hStdOutput, startup.hStdError, startup.hStdInput};
+    SIZE_T inheritedCount = streams.closedInput ? 2 : 3;
+    HANDLE* inherited = handles;
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<char> list(listSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
-                  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                            inherited, sizeof inherited, nullptr, nullptr);
+    bool listed =
+        InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                  inheritedCount * sizeof(HANDLE), nullptr, nullptr);
     startupEx.lpAttributeList = listed ? attributes : nullptr;
     std::wstring block = changedEnvironment(environment);
     PROCESS_INFORMATION process{};
@@ -237,7 +245,7 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
         startTiedToThisProcess(process);
     if (listed) DeleteProcThreadAttributeList(attributes);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
     }
     if (!started) {
         closeInput();
