@@ -1,7 +1,6 @@
 #include "child_process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "tied_child.h"
 
 namespace bwkbench {
 
@@ -40,22 +39,16 @@ int exitCodeOf(int status) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::optional<fs::path>& outputFile) {
-    std::vector<std::string> arguments = argv;
-    std::vector<char*> pointers;
-    for (auto& argument : arguments) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
     const std::string output = outputFile ? outputFile->string() : "/dev/null";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        pid_ = -1;
+    // Tied to the benchmark: one killed by a time limit leaves no program behind.
+    pid_ = bwktest::startTiedToThisProcess(
+        {argv,
+         {},
+         {bwktest::DescriptorAction::open(0, "/dev/null", O_RDONLY),
+          bwktest::DescriptorAction::open(1, output, O_WRONLY | O_CREAT | O_TRUNC),
+          bwktest::DescriptorAction::duplicate(1, 2)},
+         {}});
+    if (pid_ < 0) {
         throw std::runtime_error("cannot start " + argv.at(0));
     }
 }

@@ -1,5 +1,6 @@
 // A program the benchmarks start and measure: its processor time read from
-// /proc, its end waited for. Destroyed while it still runs, it is killed.
+// /proc, its end waited for. Destroyed while it still runs, it is killed;
+// it ends with the benchmark too, however the benchmark ends.
 #pragma once
 
 #include <sys/types.h>

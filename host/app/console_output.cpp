@@ -4,9 +4,12 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -34,6 +37,26 @@ bool readerGone(int error) {
     return error == EPIPE;
 }
 
+#ifndef _WIN32
+// How long a stopped run waits for a console that takes nothing.
+constexpr int kStoppedWaitMs = 1000;
+
+// Waits until the descriptor takes a write: false when a stop came and it
+// took nothing for a second since. Before a stop the wait is as long as the
+// reader likes, but a stop signal ends it, which a blocked write would not.
+bool waitUntilWritable(int descriptor) {
+    while (true) {
+        bool stopped = stopSignal() != 0;
+        pollfd waits[] = {{descriptor, POLLOUT, 0}, {stopped ? -1 : stopDescriptor(), POLLIN, 0}};
+        int ready = ::poll(waits, 2, stopped ? kStoppedWaitMs : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        // A failure of poll itself leaves the write to say what is wrong.
+        if (ready < 0 || waits[0].revents != 0) return true;
+        if (stopped) return false;
+    }
+}
+#endif
+
 }  // namespace
 
 ConsoleOutput::int_type ConsoleOutput::overflow(int_type c) {
@@ -54,8 +77,18 @@ void ConsoleOutput::drain() {
     const char* data = pbase();
     std::size_t left = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_, buffer_ + sizeof buffer_);
-    while (left > 0 && !readerGone_) {
+    while (left > 0 && !readerGone_ && !abandoned_) {
+#ifndef _WIN32
+        if (!waitUntilWritable(descriptor_)) {
+            // Stopped, and nobody reads: the rest of the run's output is dropped.
+            abandoned_ = true;
+            return;
+        }
+        // At most what a pipe that is writable takes without a wait.
+        long long written = writeSome(descriptor_, data, std::min<std::size_t>(left, PIPE_BUF));
+#else
         long long written = writeSome(descriptor_, data, left);
+#endif
         if (written > 0) {
             data += written;
             left -= static_cast<std::size_t>(written);

@@ -2,7 +2,10 @@
 // is seen: one that finds the reader gone (`hostsim ... | head -1`) ends the
 // run as a broken pipe does, after the running line and with the settings
 // saved; any other failure (a full disk) is reported once on standard error,
-// after the program's name. The run goes on either way.
+// after the program's name. The run goes on either way. A console that
+// takes nothing is waited for (hostsim's output is its trace: every line is
+// kept), but on POSIX a stop signal ends the wait: the stopped run waits a
+// second more, then drops what it cannot write.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,7 @@ class ConsoleOutput : public std::streambuf {
     std::ostream& errors_;
     std::string program_;
     bool readerGone_ = false;
+    bool abandoned_ = false;
     bool reported_ = false;
     char buffer_[8192];
 };

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "console_lines.h"
 #include "stop_signals.h"
 #include "stoppable_input.h"
 
@@ -31,11 +32,11 @@ ConsoleReader::~ConsoleReader() {
 void ConsoleReader::read(const std::shared_ptr<State>& state) {
     std::istream in(&state->input);
     ConsoleLine line;
-    for (line.number = 1; std::getline(in, line.text); ++line.number) {
+    for (line.number = 1; readConsoleLine(in, line); ++line.number) {
         if (stopSignal() != 0) break;
         std::lock_guard hold(state->handing);
         if (state->stopped) return;
-        state->handlers.line(ConsoleLine{std::move(line.text), line.number});
+        state->handlers.line(ConsoleLine{std::move(line.text), line.number, line.tooLong});
     }
     std::lock_guard hold(state->handing);
     if (!state->stopped) state->handlers.end();

@@ -14,13 +14,18 @@ class Host;
 struct ConsoleLine {
     std::string text;
     int number = 1;
+    // Longer than a console line may be (readConsoleLine): the text is only
+    // its start, and the line cannot run.
+    bool tooLong = false;
 };
 
 // Runs one line against the host's console. A line that cannot run is
 // reported on the host's error stream, naming the program, the input (a
 // script's name, "-" for standard input) and the line's number, and gives
 // false. The first line may start with a byte-order mark, which is skipped.
-// Flushes the console after the line, so that a reader sees its answer at once.
+// A line too long to run is reported with its start: "line N is longer
+// than 1 MiB: skipped". Flushes the console after the line, so that a
+// reader sees its answer at once.
 bool runConsoleLine(Host& host, std::string_view input, const ConsoleLine& line);
 
 enum class ScriptEnd { Finished, Failed, Stopped };

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <string>
 #else
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include <csignal>
@@ -68,7 +71,31 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return args;
 }
 
+namespace {
+
+// A launcher may start the program with no standard handle at all: the C
+// runtime's stream then has no descriptor, or not its usual one. Each one
+// missing is opened on NUL, which makes a missing standard input an input
+// that has ended.
+void openMissingStandardDescriptors() {
+    const DWORD handles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    FILE* streams[] = {stdin, stdout, stderr};
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        HANDLE handle = GetStdHandle(handles[descriptor]);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+        FILE* reopened = nullptr;
+        if (freopen_s(&reopened, "NUL", descriptor == 0 ? "rb" : "wb", streams[descriptor]) != 0 ||
+            reopened == nullptr) {
+            continue;
+        }
+        if (_fileno(reopened) != descriptor) _dup2(_fileno(reopened), descriptor);
+    }
+}
+
+}  // namespace
+
 void prepareStandardStreams(std::string_view program) {
+    openMissingStandardDescriptors();
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
@@ -116,7 +143,29 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+namespace {
+
+// A launcher may start the program with a standard descriptor closed; the
+// first descriptor the program opens would then take its number: the stop
+// pipe read as the console, the root's lock file written as standard output.
+// Each one missing is opened on /dev/null before anything else, which makes
+// a closed standard input an input that has ended.
+void openMissingStandardDescriptors() {
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, since those below it are open.
+        int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace
+
 void prepareStandardStreams(std::string_view program) {
+    openMissingStandardDescriptors();
     writeConsoleByHand(program);
 }
 

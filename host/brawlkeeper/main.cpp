@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "brawlkeeper_arguments.h"
+#include "console_queue.h"
 #include "console_reader.h"
 #include "console_runner.h"
 #include "default_root.h"
@@ -89,6 +90,8 @@ void serve(Host& host, const BrawlkeeperArguments& arguments) {
 
 int main(int argc, char** argv) {
     prepareStandardStreams("brawlkeeper");
+    // A console nobody reads must not hold the plugin's calls.
+    queueStandardStreams("brawlkeeper");
     stopOnSignals();
     BrawlkeeperArguments arguments;
     if (auto status = readBrawlkeeperArguments(utf8Arguments(argc, argv), &arguments)) {

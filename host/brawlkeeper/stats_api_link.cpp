@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "name_lookup.h"
 #include "socket_for_game.h"
 
 namespace stats_api_link {
@@ -36,7 +37,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
           attemptDeadline_(io),
           retryTimer_(io),
           failingLook_(io),
-          resolver_(io),
+          lookup_(io, address_.host, std::to_string(address_.port)),
           socket_(io) {}
 
     void start() {
@@ -54,6 +55,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
         retryTimer_.cancel();
         failingLook_.cancel();
         closeAll();
+        lookup_.abandon();
     }
 
     const StatsApiAddress& address() const { return address_; }
@@ -78,20 +80,15 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
             connectTo({tcp::endpoint(literal, address_.port)}, 0, generation);
             return;
         }
-        resolver_.async_resolve(address_.host, std::to_string(address_.port),
-                                tcp::resolver::numeric_service,
-                                [self = shared_from_this(), generation](
-                                    error_code error, tcp::resolver::results_type found) {
-                                    if (!self->current(generation)) return;
-                                    if (error) {
-                                        self->attemptFailed();
-                                        return;
-                                    }
-                                    std::vector<tcp::endpoint> endpoints;
-                                    for (const auto& entry : found)
-                                        endpoints.push_back(entry.endpoint());
-                                    self->connectTo(std::move(endpoints), 0, generation);
-                                });
+        lookup_.lookUp([self = shared_from_this(), generation](
+                           error_code error, std::vector<tcp::endpoint> endpoints) {
+            if (!self->current(generation)) return;
+            if (error) {
+                self->attemptFailed();
+                return;
+            }
+            self->connectTo(std::move(endpoints), 0, generation);
+        });
     }
 
     // Tries the endpoints a name has, in the order the system gives them.
@@ -275,7 +272,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
     // an answer that a stalled game never sends.
     void closeAll() {
         error_code ignored;
-        resolver_.cancel();
+        lookup_.cancel();
         socket_.close(ignored);
         if (websocket_) websocket_->next_layer().close(ignored);
         websocket_.reset();
@@ -289,7 +286,7 @@ class StatsApiLink::Impl : public std::enable_shared_from_this<Impl> {
     asio::steady_timer attemptDeadline_;
     asio::steady_timer retryTimer_;
     asio::steady_timer failingLook_;
-    tcp::resolver resolver_;
+    NameLookup lookup_;
     tcp::socket socket_;
     std::optional<websocket::stream<tcp::socket>> websocket_;
     std::array<char, 64 * 1024> chunk_{};

@@ -41,7 +41,8 @@ FakeGame& BrawlkeeperFixture::startGame(GameTransport transport) {
 }
 
 void BrawlkeeperFixture::startProgram(std::vector<std::string> more,
-                                      const std::vector<EnvironmentChange>& environment) {
+                                      const std::vector<EnvironmentChange>& environment,
+                                      const StandardStreams& streams) {
     std::vector<std::string> args = {"--root", root().string(), "--plugin", pluginPath().string()};
     if (game_) {
         args.push_back("--stats-api");
@@ -49,7 +50,7 @@ void BrawlkeeperFixture::startProgram(std::vector<std::string> more,
     }
     args.insert(args.end(), more.begin(), more.end());
     connectionsBefore_ = game_ ? game_->connections() : 0;
-    program_ = std::make_unique<BrawlkeeperProcess>(args, temp.path(), environment);
+    program_ = std::make_unique<BrawlkeeperProcess>(args, temp.path(), environment, streams);
 }
 
 void BrawlkeeperFixture::waitConnected(int count) {

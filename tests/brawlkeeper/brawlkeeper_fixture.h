@@ -38,7 +38,8 @@ class BrawlkeeperFixture : public ::testing::Test {
     // The program over root(), reading the game started last, with the plugin
     // as built; more arguments after those.
     void startProgram(std::vector<std::string> more = {},
-                      const std::vector<EnvironmentChange>& environment = {});
+                      const std::vector<EnvironmentChange>& environment = {},
+                      const StandardStreams& streams = {});
     // Waits until the program has connected `count` times since its start,
     // and said so.
     void waitConnected(int count = 1);

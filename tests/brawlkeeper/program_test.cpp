@@ -252,3 +252,53 @@ TEST_F(Program, TheDefaultRootIsTheUsersDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A look-up of the game's name held as a name server that never answers
+// holds it; the test's own delay stands in for the server, so that the name
+// itself (localhost) needs none.
+std::vector<EnvironmentChange> lookUpsTaking(std::chrono::milliseconds delay) {
+    return {{"BWK_TEST_LOOKUP_DELAY_MS", std::to_string(delay.count())}};
+}
+
+}  // namespace
+
+TEST_F(Program, ANameIsLookedUpAndALookUpThatNeverEndsHoldsNeitherTheGameNorTheEnd) {
+    saveSettings();
+    startGame(GameTransport::WebSocket);
+    const std::string byName = "ws://localhost:" + std::to_string(game().port());
+    startProgram({"--stats-api", byName}, lookUpsTaking(std::chrono::milliseconds(200)));
+    ASSERT_TRUE(program().waitForOutput("stats api: connected to " + byName + "\n"))
+        << program().output();
+    stop();
+
+    // A look-up that outlasts the run: the attempts give up on it, and the end
+    // of the input ends the run as it always does.
+    startProgram({"--stats-api", byName}, lookUpsTaking(std::chrono::seconds(30)));
+    ASSERT_TRUE(program().waitForOutput("stats api: waiting for the game at " + byName))
+        << program().output();
+    type("bwk_goal_value 6\n");
+    auto ended = Clock::now();
+    ProcessResult result = stop();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(2));
+    EXPECT_NE(readFile(root() / "cfg" / "config.cfg").value_or("").find("bwk_goal_value \"6\""),
+              std::string::npos);
+    EXPECT_EQ(game().connections(), 1);
+}
+
+// A launcher that gives the program no standard input: the input has
+// ended, and the run ends as at the end of its input.
+TEST_F(Program, AClosedStandardInputIsAnInputThatHasEnded) {
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    auto started = Clock::now();
+    startProgram({}, {}, {.closedInput = true});
+    ProcessResult result = program().finish(std::chrono::seconds(5));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(root() / "cfg" / "config.cfg").value_or(""),
+              "bwk_enable \"1\"\nbwk_feed_port \"" + std::to_string(pagePort()) + "\"\n");
+}

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +16,7 @@
 
 #include "feed_client.h"
 #include "host_fixture.h"
-
-extern char** environ;
+#include "tied_child.h"
 
 namespace {
 
@@ -96,18 +94,12 @@ class Browser {
         // Chromium will not start as root with its sandbox; users are not root.
         if (geteuid() == 0) args.push_back("--no-sandbox");
         args.push_back(address);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
         // Its chatter about the missing desktop would bury the test's own output.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = startTiedToThisProcess({args,
+                                       {},
+                                       {DescriptorAction::open(1, "/dev/null", O_WRONLY),
+                                        DescriptorAction::open(2, "/dev/null", O_WRONLY)},
+                                       {}});
     }
     ~Browser() {
         page_.reset();

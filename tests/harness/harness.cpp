@@ -82,10 +82,6 @@ bool RootedHost::loadPlugin(const fs::path& library) {
     return host_->loadPlugin(library);
 }
 
-std::string BrawlkeeperProcess::output() const {
-    return readFile(dir_ / ".stdout").value_or("");
-}
-
 bool BrawlkeeperProcess::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (output().find(text) == std::string::npos) {

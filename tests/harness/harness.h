@@ -118,17 +118,34 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
                          std::string_view standardInput = "",
                          StandardOutput output = StandardOutput::File);
 
+// A started program's standard streams where they are not the usual ones.
+struct StandardStreams {
+    // Started with the descriptor closed, as some launchers and services do;
+    // on Windows, with no standard input handle (standard output and error
+    // closed are POSIX only).
+    bool closedInput = false;
+    bool closedOutput = false;
+    bool closedErrors = false;
+    // Standard output a pipe that nothing reads until output() is first asked
+    // (POSIX only).
+    bool outputPipe = false;
+};
+
 // hostsim running in dir, its standard input a pipe that stays open until the
 // process ends: for what happens while it waits for a line. Linux only.
 class HostsimProcess {
   public:
-    HostsimProcess(const std::vector<std::string>& args, const fs::path& dir);
+    // Only outputPipe of STREAMS is taken.
+    HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
+                   const StandardStreams& streams = {});
     // Kills the process if it still runs.
     ~HostsimProcess();
     HostsimProcess(const HostsimProcess&) = delete;
     HostsimProcess& operator=(const HostsimProcess&) = delete;
 
     void send(std::string_view text);
+    // With an output pipe: what it held so far, read without waiting.
+    std::string pipedOutput();
     // Ends its standard input, as the end of a script typed in would.
     void closeInput();
     // True once standard output holds the text; false after about ten seconds.
@@ -141,6 +158,8 @@ class HostsimProcess {
     fs::path dir_;
     int input_ = -1;
     int pid_ = -1;
+    int outputPipe_ = -1;
+    std::string piped_;
 };
 
 // A variable of the environment a started program gets: set to the value,
@@ -157,7 +176,8 @@ struct EnvironmentChange {
 class BrawlkeeperProcess {
   public:
     BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                       const std::vector<EnvironmentChange>& environment = {});
+                       const std::vector<EnvironmentChange>& environment = {},
+                       const StandardStreams& streams = {});
     // Kills the process if it still runs.
     ~BrawlkeeperProcess();
     BrawlkeeperProcess(const BrawlkeeperProcess&) = delete;
@@ -166,8 +186,11 @@ class BrawlkeeperProcess {
     // Lines typed at its console; false once its input is closed or gone.
     bool send(std::string_view text);
     void closeInput();
-    // Standard output so far.
+    // Standard output so far; with an output pipe, what it held so far, read
+    // without waiting.
     std::string output() const;
+    // The process's id, while it runs.
+    long processId() const;
     // True once standard output holds the text; false after limit.
     bool waitForOutput(std::string_view text,
                        std::chrono::milliseconds limit = std::chrono::seconds(10));

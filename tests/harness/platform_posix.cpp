@@ -1,7 +1,7 @@
 // The tests' operating-system calls on Linux.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include "harness.h"
 #include "test_platform.h"
+#include "tied_child.h"
 
 extern char** environ;
 
@@ -57,43 +58,32 @@ std::vector<std::string> changedEnvironment(const std::vector<EnvironmentChange>
     return variables;
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Starts the program in dir with the standard input the caller's actions
 // give it, standard output and error into dir's .stdout and .stderr unless
-// the actions give standard output already. Consumes the actions. The
+// the actions give standard output already, then the last actions. The
 // process id, or -1 when it could not start.
 pid_t spawnProgram(const fs::path& program, const std::vector<std::string>& args,
-                   const fs::path& dir, posix_spawn_file_actions_t& actions,
-                   bool outputGiven = false, const std::vector<EnvironmentChange>& changes = {}) {
+                   const fs::path& dir, std::vector<DescriptorAction> actions,
+                   bool outputGiven = false, const std::vector<EnvironmentChange>& changes = {},
+                   const std::vector<DescriptorAction>& last = {}) {
     fs::path out = dir / ".stdout", err = dir / ".stderr";
     if (!outputGiven) {
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        actions.push_back(DescriptorAction::open(1, out.string(), O_WRONLY | O_CREAT | O_TRUNC));
     }
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-
-    std::vector<std::string> argv = {program.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers = pointersTo(argv);
-    std::vector<std::string> environment = changedEnvironment(changes);
-    std::vector<char*> variables = pointersTo(environment);
-    pid_t pid = -1;
-    int spawned =
-        posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), variables.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
+    actions.push_back(DescriptorAction::open(2, err.string(), O_WRONLY | O_CREAT | O_TRUNC));
+    actions.insert(actions.end(), last.begin(), last.end());
+    ChildStart start;
+    start.argv = {program.string()};
+    start.argv.insert(start.argv.end(), args.begin(), args.end());
+    start.environment = changedEnvironment(changes);
+    start.descriptors = std::move(actions);
+    start.folder = dir;
+    return startTiedToThisProcess(start);
 }
 
 pid_t spawnHostsim(const std::vector<std::string>& args, const fs::path& dir,
-                   posix_spawn_file_actions_t& actions, bool outputGiven = false) {
-    return spawnProgram(hostsimPath(), args, dir, actions, outputGiven);
+                   std::vector<DescriptorAction> actions, bool outputGiven = false) {
+    return spawnProgram(hostsimPath(), args, dir, std::move(actions), outputGiven);
 }
 
 // Waits up to limit for the process to end; its exit code, or nullopt.
@@ -119,16 +109,14 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
     fs::path in = dir / ".stdin";
     writeFile(in, standardInput);
     fs::remove(dir / ".stdout");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    std::vector<DescriptorAction> actions = {DescriptorAction::open(0, in.string(), O_RDONLY)};
     int pipeEnds[2] = {-1, -1};
     if (output == StandardOutput::ClosedPipe) {
         if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         close(pipeEnds[0]);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        actions.push_back(DescriptorAction::duplicate(pipeEnds[1], 1));
     } else if (output == StandardOutput::FullDevice) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        actions.push_back(DescriptorAction::open(1, "/dev/full", O_WRONLY));
     }
     int exitCode = -1;
     if (pid_t pid = spawnHostsim(args, dir, actions, output != StandardOutput::File); pid > 0) {
@@ -172,15 +160,21 @@ std::string fromTextOnDisk(std::string_view bytes) {
     return std::string(bytes);
 }
 
-HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir)
+HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
+                               const StandardStreams& streams)
     : dir_(dir) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    pid_t pid = spawnHostsim(args, dir, actions);
+    std::vector<DescriptorAction> actions = {DescriptorAction::duplicate(ends[0], 0)};
+    int outputEnds[2] = {-1, -1};
+    if (streams.outputPipe) {
+        if (pipe2(outputEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        actions.push_back(DescriptorAction::duplicate(outputEnds[1], 1));
+    }
+    pid_t pid = spawnHostsim(args, dir, std::move(actions), streams.outputPipe);
     close(ends[0]);
+    if (outputEnds[1] >= 0) close(outputEnds[1]);
+    outputPipe_ = outputEnds[0];
     input_ = ends[1];
     if (pid < 0) throw std::runtime_error("cannot start hostsim");
     pid_ = pid;
@@ -192,6 +186,27 @@ HostsimProcess::~HostsimProcess() {
         waitpid(pid_, nullptr, 0);
     }
     if (input_ >= 0) close(input_);
+    if (outputPipe_ >= 0) close(outputPipe_);
+}
+
+namespace {
+
+// Appends what the pipe holds now to piped, without waiting.
+void readWhatIsThere(int pipe, std::string& piped) {
+    char chunk[65536];
+    pollfd ready{pipe, POLLIN, 0};
+    while (poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
+        ssize_t got = read(pipe, chunk, sizeof chunk);
+        if (got <= 0) break;
+        piped.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+std::string HostsimProcess::pipedOutput() {
+    if (outputPipe_ >= 0) readWhatIsThere(outputPipe_, piped_);
+    return piped_;
 }
 
 void HostsimProcess::send(std::string_view text) {
@@ -236,23 +251,47 @@ ProcessResult HostsimProcess::finish() {
 struct BrawlkeeperProcess::State {
     int input = -1;
     pid_t pid = -1;
+    int outputPipe = -1;  // the test's end, when standard output is a pipe
+    std::string piped;    // what was read from it so far
 };
 
 BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                                       const std::vector<EnvironmentChange>& environment)
+                                       const std::vector<EnvironmentChange>& environment,
+                                       const StandardStreams& streams)
     : dir_(dir), state_(std::make_unique<State>()) {
     // A test writes to a program that may have ended: a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, actions, false, environment);
+    std::vector<DescriptorAction> actions = {DescriptorAction::duplicate(ends[0], 0)};
+    int outputEnds[2] = {-1, -1};
+    if (streams.outputPipe) {
+        if (pipe2(outputEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        actions.push_back(DescriptorAction::duplicate(outputEnds[1], 1));
+    }
+    // The usual streams laid first, so that the closed ones stay closed.
+    std::vector<DescriptorAction> closings;
+    if (streams.closedInput) closings.push_back(DescriptorAction::close(0));
+    if (streams.closedOutput) closings.push_back(DescriptorAction::close(1));
+    if (streams.closedErrors) closings.push_back(DescriptorAction::close(2));
+    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, std::move(actions), streams.outputPipe,
+                             environment, std::move(closings));
     close(ends[0]);
     state_->input = ends[1];
+    if (outputEnds[1] >= 0) close(outputEnds[1]);
+    state_->outputPipe = outputEnds[0];
     if (pid < 0) throw std::runtime_error("cannot start brawlkeeper");
     state_->pid = pid;
+}
+
+std::string BrawlkeeperProcess::output() const {
+    if (state_->outputPipe < 0) return readFile(dir_ / ".stdout").value_or("");
+    readWhatIsThere(state_->outputPipe, state_->piped);
+    return state_->piped;
+}
+
+long BrawlkeeperProcess::processId() const {
+    return state_->pid;
 }
 
 BrawlkeeperProcess::~BrawlkeeperProcess() {
@@ -261,6 +300,7 @@ BrawlkeeperProcess::~BrawlkeeperProcess() {
         waitpid(state_->pid, nullptr, 0);
     }
     closeInput();
+    if (state_->outputPipe >= 0) close(state_->outputPipe);
 }
 
 bool BrawlkeeperProcess::send(std::string_view text) {
@@ -305,7 +345,13 @@ ProcessResult BrawlkeeperProcess::finish(std::chrono::milliseconds limit) {
         state_->pid = -1;
     }
     closeInput();
-    return outputOf(dir_, exitCode);
+    ProcessResult result = outputOf(dir_, exitCode);
+    if (state_->outputPipe >= 0) {
+        result.out = output();
+        close(state_->outputPipe);
+        state_->outputPipe = -1;
+    }
+    return result;
 }
 
 }  // namespace bwktest

@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "test_platform.h"
+#include "tied_child.h"
 
 namespace bwktest {
 
@@ -124,8 +125,9 @@ ProcessResult runHostsim(const std::vector<std::string>& args, const fs::path& d
     }
     startup.hStdError = inheritable(err, true);
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(hostsimPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, dir.c_str(), &startup, &process)) {
+    if (CreateProcessW(hostsimPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED, nullptr, dir.c_str(), &startup, &process) &&
+        startTiedToThisProcess(process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         if (GetExitCodeProcess(process.hProcess, &code)) result.exitCode = static_cast<int>(code);
@@ -194,8 +196,12 @@ struct BrawlkeeperProcess::State {
 };
 
 BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                                       const std::vector<EnvironmentChange>& environment)
+                                       const std::vector<EnvironmentChange>& environment,
+                                       const StandardStreams& streams)
     : dir_(dir), state_(std::make_unique<State>()) {
+    if (streams.closedOutput || streams.closedErrors || streams.outputPipe) {
+        throw std::logic_error("closed standard output or error and an output pipe are POSIX only");
+    }
     std::wstring commandLine = quoted(brawlkeeperPath().wstring());
     for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
     // The program's end of the pipe is inherited, the test's end is not.
@@ -207,29 +213,39 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     STARTUPINFOW& startup = startupEx.StartupInfo;
     startup.cb = sizeof startupEx;
     startup.dwFlags = STARTF_USESTDHANDLES;
+    // A closed standard input is no handle at all, as a launcher gives none.
+    if (streams.closedInput) {
+        CloseHandle(reader);
+        reader = nullptr;
+    }
     startup.hStdInput = reader;
     startup.hStdOutput = inheritable(dir / ".stdout", true);
     startup.hStdError = inheritable(dir / ".stderr", true);
-    // Only its three standard handles: the fake game's sockets, an accept
-    // made ready ahead among them, must not live on in the program.
-    HANDLE inherited[] = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
+    // Only its standard handles: the fake game's sockets, an accept made
+    // ready ahead among them, must not live on in the program.
+    HANDLE handles[] = {startup.hStdOutput, startup.hStdError, startup.hStdInput};
+    SIZE_T inheritedCount = streams.closedInput ? 2 : 3;
+    HANDLE* inherited = handles;
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<char> list(listSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
-    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
-                  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                            inherited, sizeof inherited, nullptr, nullptr);
+    bool listed =
+        InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                  inheritedCount * sizeof(HANDLE), nullptr, nullptr);
     startupEx.lpAttributeList = listed ? attributes : nullptr;
     std::wstring block = changedEnvironment(environment);
     PROCESS_INFORMATION process{};
     bool started =
         CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-                       block.data(), dir.c_str(), &startup, &process);
+                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                           (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
+                       block.data(), dir.c_str(), &startup, &process) &&
+        startTiedToThisProcess(process);
     if (listed) DeleteProcThreadAttributeList(attributes);
     for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
     }
     if (!started) {
         closeInput();
@@ -246,6 +262,14 @@ BrawlkeeperProcess::~BrawlkeeperProcess() {
         CloseHandle(state_->process);
     }
     closeInput();
+}
+
+std::string BrawlkeeperProcess::output() const {
+    return readFile(dir_ / ".stdout").value_or("");
+}
+
+long BrawlkeeperProcess::processId() const {
+    return state_->process != nullptr ? static_cast<long>(GetProcessId(state_->process)) : -1;
 }
 
 bool BrawlkeeperProcess::send(std::string_view text) {

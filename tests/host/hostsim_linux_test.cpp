@@ -2,16 +2,17 @@
 // terminal, dangling links, file modes and the library search path.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "host_fixture.h"
-
-extern char** environ;
+#include "tied_child.h"
 
 namespace {
 
@@ -56,18 +57,14 @@ ProcessResult runOnTerminal(const fs::path& dir, const std::string& typed) {
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return result;
     std::string side = ptsname(terminal);
     fs::path out = dir / ".stdout", err = dir / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, side.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<std::string> argv = {hostsimPath().string(), "--no-config"};
-    std::vector<char*> pointers;
-    for (auto& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) == 0) {
+    pid_t pid = startTiedToThisProcess(
+        {{hostsimPath().string(), "--no-config"},
+         {},
+         {DescriptorAction::open(0, side, O_RDONLY | O_NOCTTY),
+          DescriptorAction::open(1, out.string(), O_WRONLY | O_CREAT | O_TRUNC),
+          DescriptorAction::open(2, err.string(), O_WRONLY | O_CREAT | O_TRUNC)},
+         dir});
+    if (pid > 0) {
         // End of input is the end-of-file character at the start of a line.
         std::string input = typed + "\x04";
         if (write(terminal, input.data(), input.size()) == static_cast<ssize_t>(input.size())) {
@@ -79,7 +76,6 @@ ProcessResult runOnTerminal(const fs::path& dir, const std::string& typed) {
             waitpid(pid, nullptr, 0);
         }
     }
-    posix_spawn_file_actions_destroy(&actions);
     close(terminal);
     result.out = readFile(out).value_or("");
     result.err = readFile(err).value_or("");
@@ -96,6 +92,68 @@ TEST_F(HostsimLinux, ThePromptGoesToStandardErrorOnlyOnATerminal) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n");
     EXPECT_EQ(result.err, "");
+}
+
+// A launcher that starts hostsim with standard input closed: its own
+// descriptors must not take the console's number (it would read its stop
+// pipe for good), and the closed input is one that has ended.
+TEST_F(HostsimLinux, AClosedStandardInputIsAnInputThatHasEnded) {
+    fs::path out = temp.path() / ".stdout", err = temp.path() / ".stderr";
+    pid_t pid = startTiedToThisProcess(
+        {{hostsimPath().string(), "--no-config"},
+         {},
+         {DescriptorAction::close(0),
+          DescriptorAction::open(1, out.string(), O_WRONLY | O_CREAT | O_TRUNC),
+          DescriptorAction::open(2, err.string(), O_WRONLY | O_CREAT | O_TRUNC)},
+         temp.path()});
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) != pid; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (kill(pid, 0) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "still running after 2 s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(err).value_or("");
+    EXPECT_EQ(readFile(out).value_or("-"), "");
+    EXPECT_EQ(readFile(err).value_or("-"), "");
+}
+
+// hostsim's output is its trace: a console that takes nothing is waited for
+// and every line kept, but a stop signal still ends the run while it waits.
+TEST_F(HostsimLinux, AConsoleNobodyReadsKeepsEveryLineAndASignalStillEndsTheRun) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kAnswers = 20000;  // far more than a pipe holds
+    std::string script;
+    for (int i = 0; i < kAnswers; ++i) script += "bwk_goal_value\n";
+    writeFile(temp.path() / "answers.txt", script);
+    const std::string answer = "bwk_goal_value = \"5\"\n";
+    for (bool readAgain : {false, true}) {
+        SCOPED_TRACE(readAgain ? "read again" : "never read");
+        HostsimProcess hostsim({"--no-config", "answers.txt"}, temp.path(), {.outputPipe = true});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!readAgain) {
+            auto signalled = Clock::now();
+            hostsim.signal(SIGTERM);
+            ProcessResult end = hostsim.finish();
+            EXPECT_EQ(end.exitCode, 143) << end.err;
+            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
+            continue;
+        }
+        std::string output;
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while ((output = hostsim.pipedOutput()).size() < kAnswers * answer.size() &&
+               Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ProcessResult result = hostsim.finish();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::string all;
+        for (int i = 0; i < kAnswers; ++i) all += answer;
+        EXPECT_TRUE(hostsim.pipedOutput() == all) << "lines were lost";
+    }
 }
 
 TEST_F(HostsimLinux, ASettingsPageThatCannotBeReadIsReportedAndTheOthersStillBuild) {

@@ -46,6 +46,49 @@ TEST_F(Hostsim, ABadLineStopsTheScriptWithStatusTwo) {
     }
 }
 
+// A console line is at most 1 MiB: a longer one is named by its start and
+// judged as a line that cannot run, in a script and on standard input alike.
+TEST_F(Hostsim, ALineLongerThanAMebibyteIsSkippedAsALineThatCannotRun) {
+    constexpr std::size_t kMebibyte = 1024 * 1024;
+    // The start shows control bytes escaped.
+    const std::string start =
+        "\x01"
+        "bwk_goal_value ";
+    const std::string tooLong = start + std::string(kMebibyte + 1 - start.size(), 'x');
+    const std::string shown = "\\x01bwk_goal_value " + std::string(40 - start.size(), 'x');
+    struct Case {
+        const char* name;
+        bool onStandardInput;
+        bool last;  // with no line end after it
+        const char* input;
+    } cases[] = {
+        {"a script", false, false, "script.txt"},
+        {"standard input", true, false, "-"},
+        {"the last line, with no line end", true, true, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = "bwk_goal_value\n" + tooLong + (c.last ? "" : "\nbwk_goal_value 9\n");
+        ProcessResult result;
+        if (c.onStandardInput) {
+            result = runHostsim({"--no-config"}, temp.path(), script);
+        } else {
+            result = runScript(script);
+        }
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.out, "bwk_goal_value = \"5\"\n") << "nothing after the long line runs";
+        EXPECT_EQ(result.err, "hostsim: " + std::string(c.input) +
+                                  ":2: line 2 is longer than 1 MiB: skipped (it starts \"" + shown +
+                                  "\")\n");
+    }
+
+    // A line of exactly 1 MiB still runs: a blank one does nothing.
+    ProcessResult longest =
+        runScript("bwk_goal_value 7\n" + std::string(kMebibyte, ' ') + "\nbwk_goal_value\n");
+    EXPECT_EQ(longest.exitCode, 0) << longest.err.substr(0, 200);
+    EXPECT_EQ(longest.out, "bwk_goal_value = \"7\"\n");
+}
+
 TEST_F(Hostsim, APluginThatFailsToLoadGivesStatusOneAndTheRunGoesOn) {
     fs::create_directories(temp.path() / "root" / "data");
     writeFile(temp.path() / "root" / "data" / "Brawlkeeper", "not a folder");
