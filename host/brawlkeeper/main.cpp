@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "brawlkeeper_arguments.h"
 #include "console_queue.h"
@@ -92,6 +93,12 @@ int main(int argc, char** argv) {
     prepareStandardStreams("brawlkeeper");
     // A console nobody reads must not hold the plugin's calls.
     queueStandardStreams("brawlkeeper");
+    // history.csv's lines that no file could take are shown on the console as
+    // the last place they are kept; a record line begins with its time, and no
+    // other line of the plugin's begins with a digit.
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        queuedStandardOutput()->keepLinesStartingWith(std::string("[Brawlkeeper] ") + digit);
+    }
     stopOnSignals();
     BrawlkeeperArguments arguments;
     if (auto status = readBrawlkeeperArguments(utf8Arguments(argc, argv), &arguments)) {
