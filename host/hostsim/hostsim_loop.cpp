@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "console_lines.h"
 #include "console_reader.h"
 #include "platform.h"
 #include "stop_signals.h"
@@ -52,7 +53,7 @@ ScriptEnd HostsimLoop::runScript(std::istream& lines, const std::string& name) {
     for (line.number = 1;; ++line.number) {
         runArrivedWork();
         if (stopSignal() != 0) return ScriptEnd::Stopped;
-        if (!std::getline(lines, line.text)) break;
+        if (!readConsoleLine(lines, line)) break;
         if (stopSignal() != 0) return ScriptEnd::Stopped;
         if (!runConsoleLine(host_, name, line)) return ScriptEnd::Failed;
     }
