@@ -1,5 +1,5 @@
 // How the feed answers one HTTP request, with no socket in sight: the routes
-// (the page, the state, the WebSocket), the checks every request passes
+// (the pages, the state, the WebSocket), the checks every request passes
 // first, and the limits a request is read under. Each connection applies
 // them to the requests it reads (feed/feed_connections.h).
 #pragma once
@@ -41,7 +41,7 @@ struct Answer {
 };
 
 // Host must be 127.0.0.1:<port> or localhost:<port> (403), the method GET
-// or HEAD (405), the path one of /, /state.json and /feed (404), and a
+// or HEAD (405), the path one of /, /control, /state.json and /feed (404), and a
 // request for /feed a WebSocket upgrade whose key is 16 bytes in base64
 // (400); the rest of the handshake is the WebSocket's to judge.
 Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson);
