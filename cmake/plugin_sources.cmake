@@ -29,6 +29,7 @@ set(BWK_PLUGIN_FEED_FAULTS feed/feed_faults.cpp)
 set(BWK_PLUGIN_SOURCES
   plugin/entry_points.cpp
   plugin/load_sequence.cpp
+  plugin/console_says.cpp
   score/score_table.cpp
   score/score_ops.cpp
   score/stat_intake.cpp
@@ -48,4 +49,5 @@ set(BWK_PLUGIN_SOURCES
   settings/night_commands.cpp
   feed/board_state.cpp
   feed/live_feed.cpp
+  feed/feed_lines.cpp
 )

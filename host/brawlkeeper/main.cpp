@@ -69,8 +69,9 @@ void followPageSwitch(Host& host, FeedPortFile& pageFile) {
     if (port != nullptr && readInt(port->value) == 0) pageFile.pageAt(0);
 }
 
-// Runs the game's connection and the console on this thread, the one that
-// makes every plugin call, until the input ends or a stop signal comes.
+// Runs the game's connection, the console and the plugins' work on this
+// thread, the one that makes every plugin call, until the input ends or a
+// stop signal comes.
 void serve(Host& host, const BrawlkeeperArguments& arguments, FeedPortFile& pageFile) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
@@ -92,9 +93,19 @@ void serve(Host& host, const BrawlkeeperArguments& arguments, FeedPortFile& page
                                                 },
                                                 [&] { asio::post(io, stop); }});
     }
+    // The plugins' Execute work (the live feed's lines over HTTP) runs on
+    // this thread too, between two messages of the game, each piece in turn.
+    host.postedWork().setWaker([&io, &host](std::uint64_t number) {
+        asio::post(io, [&host, number] {
+            host.postedWork().run(number);
+            host.out().flush();
+        });
+    });
     game.start();
     stopWatch.start(stop);
     io.run();
+    // What comes from now on waits in the host, and the unload drops it.
+    host.postedWork().setWaker(nullptr);
     if (console) console->stop();
 }
 
