@@ -50,7 +50,9 @@ bool printSaid(const std::string& body, std::ostream& out) {
     for (const json::value& line : said->get_array()) {
         if (!line.is_string()) return false;
     }
-    for (const json::value& line : said->get_array()) out << line.get_string() << "\n";
+    for (const json::value& line : said->get_array()) {
+        out << std::string_view(line.get_string()) << "\n";
+    }
     return true;
 }
 

@@ -102,6 +102,65 @@ TEST_F(Send, LooksForThePageWhereTheRootSaysItIs) {
     }
 }
 
+TEST_F(Send, ReachesTheRunningPageWhereverItMovesAndSaysWhatThePluginSaid) {
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    startProgram();
+    ASSERT_TRUE(program().waitForOutput("brawlkeeper: live page at")) << program().output();
+    EXPECT_TRUE(waitForPageFile(std::to_string(pagePort()) + "\n"));
+
+    // The words unquoted, joined by blanks; the line runs as typed.
+    ProcessResult added = sendLine({"bwk_add", "blue", "goals", "1"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "");
+    EXPECT_EQ(added.err, "");
+    EXPECT_EQ(streams(), streamTexts({0, 0, 1, 5, 0, 0, 0, 0}, "5:00"));
+    ProcessResult undone = sendLine({"bwk_undo"});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err;
+    EXPECT_EQ(undone.out, "undone: bwk_add blue goals 1 (blue 0, orange 0)\n");
+    EXPECT_EQ(streams(), streamTexts({0, 0, 0, 0, 0, 0, 0, 0}, "5:00"));
+
+    // Refused: the reason, and nothing ran.
+    ProcessResult refused = sendLine({"sim_stat", "Goal", "blue"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(refused.err.starts_with("brawlkeeper: ")) << refused.err;
+    EXPECT_EQ(refused.err.find("nothing answers"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << refused.err;
+
+    // Moved at the console: found where it is now.
+    const std::uint16_t moved = freePort();
+    type("bwk_feed_port " + std::to_string(moved) + "\n");
+    EXPECT_TRUE(waitForPageFile(std::to_string(moved) + "\n"));
+    ProcessResult there = sendLine({"bwk_add orange demolitions 2"});
+    EXPECT_EQ(there.exitCode, 0) << there.err;
+    EXPECT_EQ(streams(), streamTexts({0, 0, 0, 0, 2, 0, 0, 2}, "5:00"));
+
+    // A port that cannot be had closes the page: the saved settings' port is
+    // looked at again, where nothing serves now.
+    const std::uint16_t taken = freePort();
+    {
+        PortHolder other(taken);
+        type("bwk_feed_port " + std::to_string(taken) + "\n");
+        EXPECT_TRUE(waitForPageFile(std::nullopt));
+    }
+    ProcessResult nowhere = sendLine({"bwk_undo"});
+    EXPECT_EQ(nowhere.exitCode, 3);
+    EXPECT_EQ(nowhere.err, nothingAnswers(pagePort()));
+
+    // Back up, then switched off, which the plugin does without a word.
+    type("bwk_feed_port " + std::to_string(moved) + "\n");
+    EXPECT_TRUE(waitForPageFile(std::to_string(moved) + "\n"));
+    type("bwk_feed_port 0\n");
+    EXPECT_TRUE(waitForPageFile(std::nullopt));
+    type("bwk_feed_port " + std::to_string(moved) + "\n");
+    EXPECT_TRUE(waitForPageFile(std::to_string(moved) + "\n"));
+
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_FALSE(fs::exists(pageFile()));
+}
+
 // A file that a killed run left is not taken for a page, and a second run
 // refused on the same root leaves the first one's file alone.
 TEST_F(Send, ThePageFileIsTheRunningOnesOnly) {
