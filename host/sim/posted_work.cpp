@@ -45,6 +45,11 @@ bool PostedWork::waitFor(std::chrono::milliseconds time) {
     return posted_.wait_for(hold, time, [this] { return !queue_.empty(); });
 }
 
+std::size_t PostedWork::size() {
+    std::lock_guard hold(lock_);
+    return queue_.size();
+}
+
 void PostedWork::dropOwner(PluginContext* owner) {
     std::deque<Piece> dropped;
     {

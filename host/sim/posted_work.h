@@ -41,6 +41,8 @@ class PostedWork {
     // The game thread: waits until work is queued or the time passes; true
     // when work is queued.
     bool waitFor(std::chrono::milliseconds time);
+    // Any thread: how many pieces wait.
+    std::size_t size();
     // The game thread: destroys the owner's queued work unrun (at its
     // unload, while its library is still loaded).
     void dropOwner(PluginContext* owner);

@@ -179,6 +179,35 @@ TEST_F(Program, TheFirstRunCountsAndServesThePageOnItsPortThenTheSavedSettingsDe
     EXPECT_EQ(splitLines(next.out), expected);
 }
 
+TEST_F(Program, ALineOverHttpRunsBetweenTheGamesMessagesAndIsAnswered) {
+    saveSettings();
+    startGame(GameTransport::Tcp);
+    startProgram();
+    waitConnected();
+    ASSERT_TRUE(
+        game().serve({"{\"Event\":\"StatfeedEvent\",\"Data\":{\"EventName\":\"Goal\","
+                      "\"MainTarget\":{\"TeamNum\":1}}}"}));
+    ASSERT_TRUE(waitForStreams({0, 0, 0, 0, 0, 0, 1, 5}, "5:00"));
+    HttpReply added = httpRequest(pagePort(), "POST", "/command", {}, "bwk_add blue goals 1");
+    ASSERT_EQ(added.status, 200) << added.body;
+    EXPECT_NE(added.body.find(R"("blue":{"name":"Blue Team","demolitions":0,"exterminations":0,)"
+                              R"("goals":1,"points":5,)"),
+              std::string::npos)
+        << added.body;
+    EXPECT_TRUE(waitForStreams({0, 0, 1, 5, 0, 0, 1, 5}, "5:00"));
+    HttpReply undone = httpRequest(pagePort(), "POST", "/command", {}, "bwk_undo");
+    EXPECT_NE(undone.body.find(R"x("said":["undone: bwk_add blue goals 1 (blue 0, orange 5)"])x"),
+              std::string::npos)
+        << undone.body;
+    // The console shows it as it happens.
+    EXPECT_TRUE(
+        program().waitForOutput("[Brawlkeeper] undone: bwk_add blue goals 1 (blue 0, orange 5)\n"));
+    EXPECT_EQ(httpRequest(pagePort(), "POST", "/command", {}, "sim_unload").status, 400);
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+}
+
 TEST_F(Program, ATakenPortIsSaidWithWhatToType) {
     std::uint16_t port = freePort();
     PortHolder other(port);

@@ -49,6 +49,15 @@ class LineOverHttp : public EnabledPluginFixture {
         });
         return playUntil(reply);
     }
+    // Waits until the feed has handed the game thread this many pieces.
+    void waitForHandedOver(std::size_t count) {
+        auto end = std::chrono::steady_clock::now() + 5s;
+        while (EnabledPluginFixture::host().postedWork().size() < count &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_EQ(EnabledPluginFixture::host().postedWork().size(), count);
+    }
     // Runs what the feed handed over; how many pieces.
     std::size_t runHandedOver() { return EnabledPluginFixture::host().postedWork().run(); }
     static json::value field(const json::value& value, std::string_view pointer) {
@@ -277,7 +286,7 @@ TEST_F(LineOverHttp, SixteenLinesWaitAtMostAndOneNotBegunInTwoSecondsNeverRuns) 
         waiting.push_back(std::make_unique<RawConnection>(port_));
         waiting.back()->send(post("bwk_add blue goals 1"));
     }
-    std::this_thread::sleep_for(300ms);
+    waitForHandedOver(16);
     std::string seventeenth = rawExchange(port_, post("bwk_add blue goals 1"));
     EXPECT_EQ(seventeenth.substr(0, 12), "HTTP/1.1 503") << seventeenth;
     EXPECT_NE(seventeenth.find(R"({"error":"too many lines are waiting"})"), std::string::npos);
@@ -303,7 +312,7 @@ TEST_F(LineOverHttp, LinesWaitingWhenTheFeedGoesOffOrThePluginUnloadsNeverRun) {
             waiting.push_back(std::make_unique<RawConnection>(port_));
             waiting.back()->send(post("bwk_add blue goals 1"));
         }
-        std::this_thread::sleep_for(300ms);
+        waitForHandedOver(5);
         run(end);
         for (auto& connection : waiting) {
             EXPECT_EQ(connection->receive(2s), "");
