@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -38,22 +39,34 @@ int exitCodeOf(int status) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::optional<fs::path>& outputFile) {
+                           const std::optional<fs::path>& outputFile, bool inputPipe) {
     const std::string output = outputFile ? outputFile->string() : "/dev/null";
+    int pipeEnds[2] = {-1, -1};
+    if (inputPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        throw std::runtime_error("cannot make a pipe for " + argv.at(0));
+    }
     // Tied to the benchmark: one killed by a time limit leaves no program behind.
     pid_ = bwktest::startTiedToThisProcess(
         {argv,
          {},
-         {bwktest::DescriptorAction::open(0, "/dev/null", O_RDONLY),
+         {inputPipe ? bwktest::DescriptorAction::duplicate(pipeEnds[0], 0)
+                    : bwktest::DescriptorAction::open(0, "/dev/null", O_RDONLY),
           bwktest::DescriptorAction::open(1, output, O_WRONLY | O_CREAT | O_TRUNC),
           bwktest::DescriptorAction::duplicate(1, 2)},
          {}});
+    if (inputPipe) {
+        close(pipeEnds[0]);
+        input_ = pipeEnds[1];
+    }
     if (pid_ < 0) {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
         throw std::runtime_error("cannot start " + argv.at(0));
     }
 }
 
 ChildProcess::~ChildProcess() {
+    if (input_ >= 0) close(input_);
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -74,6 +87,17 @@ double ChildProcess::mainThreadCpuSeconds() const {
     std::optional<double> seconds = runSecondsOf(fs::path("/proc") / pid / "task" / pid);
     if (!seconds) throw std::runtime_error("cannot read the processor time of process " + pid);
     return *seconds;
+}
+
+void ChildProcess::type(const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t got =
+            input_ >= 0 ? write(input_, text.data() + written, text.size() - written) : -1;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw std::runtime_error("cannot write to a program's standard input");
+        written += static_cast<std::size_t>(got);
+    }
 }
 
 std::optional<int> ChildProcess::stop(int signal) {

@@ -5,6 +5,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 
+#include "feed/control_page.h"
 #include "feed/scoreboard_page.h"
 #include "feed/state_json.h"
 
@@ -155,6 +156,16 @@ Response lineTooLong(const Request& request) {
     return response;
 }
 
+// The control page's buttons change the board: no page of another site may
+// frame it and borrow a click. A dock in a streaming program is a window of
+// its own, not a frame.
+Response controlPageAnswer(const Request& request) {
+    Response response = contentAnswer(request, "text/html; charset=utf-8", controlPage());
+    response.set(http::field::x_frame_options, "DENY");
+    response.set("Content-Security-Policy", "frame-ancestors 'none'");
+    return response;
+}
+
 }  // namespace
 
 void limitRequest(RequestParser& parser) {
@@ -240,6 +251,8 @@ Answer answerRequest(const Request& request, std::uint16_t port, const std::stri
     std::string_view path = target.substr(0, target.find('?'));
     if (path == "/") {
         answer.response = contentAnswer(request, "text/html; charset=utf-8", scoreboardPage());
+    } else if (path == "/control") {
+        answer.response = controlPageAnswer(request);
     } else if (path == "/state.json") {
         answer.response = contentAnswer(request, "application/json", stateJson);
         // Public and harmless: an overlay maker's own page may read it from anywhere.

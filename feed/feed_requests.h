@@ -1,5 +1,5 @@
 // How the feed answers one HTTP request, with no socket in sight: the routes
-// (the page, the state, the WebSocket, a console line), the checks every
+// (the pages, the state, the WebSocket, a console line), the checks every
 // request passes first, and the limits a request is read under. Each connection applies
 // them to the requests it reads (feed/feed_connections.h).
 #pragma once
@@ -66,7 +66,7 @@ struct Answer {
 };
 
 // Host must be 127.0.0.1:<port> or localhost:<port> (403), the path one of
-// /, /state.json, /feed (GET or HEAD, else 405) and /command (POST, else 405)
+// /, /control, /state.json, /feed (GET or HEAD, else 405) and /command (POST, else 405)
 // (404 for any other), and a request for /feed a WebSocket upgrade whose key
 // is 16 bytes in base64 (400); the rest of the handshake is the WebSocket's
 // to judge. A line for /command comes from no page elsewhere (403 for an

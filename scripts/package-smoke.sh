@@ -10,7 +10,8 @@
 #            outside ASCII, run under Wine from there with a saved config
 #            naming a free port for the page
 # Each must connect, count the game's blue goal, write the stream files,
-# serve the page with the board, and end with status 0 at the end of its
+# serve the page with the board, take a line that the same download's
+# `brawlkeeper --send` sends it, and end with status 0 at the end of its
 # input, saving its settings. The Wine prefix is the package build's own
 # (build-package-windows/wineprefix), or BWK_SMOKE_WINEPREFIX.
 set -euo pipefail
@@ -71,7 +72,8 @@ page_holds() { page "$1" | grep -q -- "$2"; }
 
 # run_once NAME FOLDER ROOT PROGRAM...: runs the program of a download in
 # FOLDER, its console fed from here, and checks what it counted, wrote and
-# serves on $feed_port, then ends its input.
+# serves on $feed_port and that a line sent by ${send_program[@]} --send
+# runs, then ends its input.
 run_once() {
   local name=$1 folder=$2 root=$3
   shift 3
@@ -92,6 +94,12 @@ run_once() {
   page_holds "http://127.0.0.1:$feed_port/state.json" '"blue":{[^}]*"goals":1,' ||
     fail "$name: the page's board has no blue goal: $(page "http://127.0.0.1:$feed_port/state.json")"
   grep -q "stats api: connected to $game" "$log" || fail "$name: it never said it connected"
+  # Found where the page serves now, from another folder, input left alone.
+  local sent=0
+  (cd "$work" && "${send_program[@]}" --send bwk_add orange goals 1 \
+    >"$work/$name-send.log" 2>&1 </dev/null) || sent=$?
+  ((sent == 0)) || fail "$name: --send ended with status $sent"
+  file_holds "$stream/orangeGoals.txt" 1 || fail "$name: the line --send sent did not run"
 
   exec 3>&-
   running=""
@@ -106,7 +114,7 @@ run_once() {
   ((status == 0)) || fail "$name: ended with status $status"
   grep -q "^bwk_feed_port \"$feed_port\"" "$root/cfg/config.cfg" ||
     fail "$name: the settings were not saved"
-  echo "package-smoke: $name: counted, wrote the stream files, served the page"
+  echo "package-smoke: $name: counted, wrote the stream files, served the page, took a line sent"
 }
 
 # smoke_linux ARCHIVE
@@ -120,6 +128,7 @@ smoke_linux() {
   [[ $said == "brawlkeeper $version" ]] || fail "linux: --version says '$said'"
   feed_port=$(python3 "$top/scripts/smoke_game.py" --port)
   console_line="bwk_feed_port $feed_port"
+  send_program=(env XDG_DATA_HOME="$work/linux-data" "$program")
   # Its own root, where a user has one; only the game's port is not the
   # game's own.
   XDG_DATA_HOME="$work/linux-data" run_once linux "$work/elsewhere" \
@@ -141,6 +150,7 @@ smoke_windows() {
   mkdir -p "$root/cfg"
   printf 'bwk_enable "1"\nbwk_feed_port "%s"\n' "$feed_port" >"$root/cfg/config.cfg"
   console_line=""
+  send_program=(wine "$download/brawlkeeper.exe" --root "$(winepath -w "$root")")
   run_once windows "$download" "$root" wine "$download/brawlkeeper.exe" \
     --root "$(winepath -w "$root")" --stats-api "$game"
 }

@@ -106,6 +106,15 @@ TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
     EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_EQ(page.body, readFile(BWK_SCOREBOARD_PAGE).value());
 
+    // The control page's buttons change the board: no other site may frame it.
+    HttpReply control = httpRequest(port_, "GET", "/control");
+    EXPECT_EQ(control.status, 200);
+    EXPECT_EQ(control.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(control.headers["x-frame-options"], "DENY");
+    EXPECT_EQ(control.headers["content-security-policy"], "frame-ancestors 'none'");
+    EXPECT_EQ(control.body, readFile(BWK_CONTROL_PAGE).value());
+    EXPECT_EQ(page.headers.count("x-frame-options"), 0u);
+
     HttpReply state = httpRequest(port_, "GET", "/state.json");
     EXPECT_EQ(state.status, 200);
     EXPECT_EQ(state.headers["content-type"], "application/json");
