@@ -1,4 +1,5 @@
 // [x] the common options, --stats-api, --no-console, --help, --version
+// [x] --no-browser, --game-config, --switch-on-stats-api
 #include "brawlkeeper_arguments.h"
 
 #include <iostream>
@@ -17,7 +18,12 @@ constexpr const char* kHelp =
     "  --plugin FILE        the plugin library; the one beside the program\n"
     "  --root DIR           settings, stream files and history.csv (in DIR/data/Brawlkeeper)\n"
     "  --no-config          neither read nor save the settings\n"
-    "  --no-console         read no standard input; run until stopped\n";
+    "  --no-console         read no standard input; run until stopped\n"
+    "  --no-browser         open no browser on the control page at the first run\n"
+    "  --game-config DIR    the game's config folder (My Games/*/TAGame/Config);\n"
+    "                       the one found under Documents or in Proton's prefixes\n"
+    "  --switch-on-stats-api  switch the game's Stats API on in its TAStatsAPI.ini\n"
+    "                       (PacketSendRate=30, Port=49123), then end\n";
 
 }  // namespace
 
@@ -34,11 +40,18 @@ std::optional<int> readBrawlkeeperArguments(std::vector<std::string> args,
             if (!text) continue;
             if (auto address = stats_api_link::parseStatsApiAddress(*text, problem)) {
                 into->statsApi = *address;
+                into->statsApiGiven = true;
             } else {
                 arguments.refuse(problem);
             }
         } else if (*argument == "--no-console") {
             into->console = false;
+        } else if (*argument == "--no-browser") {
+            into->browser = false;
+        } else if (*argument == "--game-config") {
+            if (auto folder = arguments.pathValue()) into->gameConfig = *folder;
+        } else if (*argument == "--switch-on-stats-api") {
+            into->switchOnStatsApi = true;
         } else if (*argument == "--help" || *argument == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;

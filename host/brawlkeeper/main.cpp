@@ -2,12 +2,15 @@
 // instead of the modding host's hooks, for online matches.
 //
 //   brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] [--root DIR]
-//               [--no-config] [--no-console] [--help] [--version]
+//               [--no-config] [--no-console] [--no-browser] [--game-config DIR]
+//               [--switch-on-stats-api] [--help] [--version]
 //
 // Standard input is the plugin's console, as in hostsim, but a line that
 // cannot run is reported and the run goes on. The run ends at the end of its
 // input (within two seconds, whatever the game does) or on a stop signal,
-// saving the settings either way. Exit status, the first that holds:
+// saving the settings either way. --switch-on-stats-api only switches the
+// game's Stats API on (0 when it is on, 1 when it could not be). Exit status,
+// the first that holds:
 //   2    the arguments or the root cannot be used
 //   141, 129, 130, 143   stopped by SIGPIPE, SIGHUP, SIGINT, SIGTERM
 //   1    the plugin failed to load, or the settings could not be saved
@@ -26,6 +29,7 @@
 #include "game_connection.h"
 #include "host_run.h"
 #include "platform.h"
+#include "stats_api_ini_file.h"
 #include "stop_signals.h"
 #include "stop_watch.h"
 #include "utf8_path.h"
@@ -43,9 +47,14 @@ void startLikeAFirstRun(Host& host) {
                     {"bwk_feed_port", "8950", "brawlkeeper's first run", ""}});
 }
 
-void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
+void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments,
+                     const StatsApiIniFinding& gameConfig) {
     std::ostream& out = host.out();
-    out << "brawlkeeper: reading the game's Stats API at " << arguments.statsApi.text() << "\n";
+    out << "brawlkeeper: reading the game's Stats API at " << arguments.statsApi.text();
+    if (!arguments.statsApiGiven && gameConfig.file) {
+        out << " (from " << utf8Text(*gameConfig.file) << ")";
+    }
+    out << "\n";
     out << "brawlkeeper: stream files and history.csv in "
         << utf8Text(host.options().dataFolder / "Brawlkeeper") << "\n";
     std::string port = host.savedText("bwk_feed_port").value_or("0");
@@ -59,9 +68,15 @@ void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
 
 // Runs the game's connection and the console on this thread, the one that
 // makes every plugin call, until the input ends or a stop signal comes.
-void serve(Host& host, const BrawlkeeperArguments& arguments) {
+void serve(Host& host, const BrawlkeeperArguments& arguments,
+           const StatsApiIniFinding& gameConfig) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
+    if (gameConfig.offIn) {
+        game.sayAfterFirstWait("stats api: the game's Stats API is off in " +
+                               utf8Text(*gameConfig.offIn) +
+                               "; run brawlkeeper --switch-on-stats-api, then restart the game");
+    }
     // Both steps may run twice (the end of input and a signal), and the
     // watch calls nothing once cancelled, even a wait that had already ended.
     StopWatch stopWatch(io);
@@ -94,11 +109,20 @@ int main(int argc, char** argv) {
     if (auto status = readBrawlkeeperArguments(utf8Arguments(argc, argv), &arguments)) {
         return *status;
     }
+    if (arguments.switchOnStatsApi) {
+        return switchOnStatsApiInFolder(arguments.gameConfig, gameConfigRoots(), std::cout,
+                                        std::cerr);
+    }
     if (arguments.common.root.empty()) {
         std::string problem;
         auto root = defaultRoot(problem);
         if (!root) return refuseArguments("brawlkeeper", problem, kUsage);
         arguments.common.root = *root;
+    }
+    StatsApiIniFinding gameConfig = findStatsApiIni(arguments.gameConfig, gameConfigRoots());
+    if (!arguments.statsApiGiven && gameConfig.file) {
+        arguments.statsApi.port =
+            gameConfig.values.tcpPort().value_or(stats_api_link::kDefaultTcpPort);
     }
 
     FeedPortHint console(std::cout);
@@ -112,7 +136,7 @@ int main(int argc, char** argv) {
     // message counts, with no spectator's alternation.
     host.world().setLocalPlayerTeam(std::nullopt);
     if (!host.loadPlugin(pluginToLoad(arguments.common.plugin, argv[0]))) return run->finish(false);
-    sayWhereItWorks(host, arguments);
-    serve(host, arguments);
+    sayWhereItWorks(host, arguments, gameConfig);
+    serve(host, arguments, gameConfig);
     return run->finish(false);
 }

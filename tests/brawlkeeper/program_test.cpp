@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kUsage =
     "usage: brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] "
-    "[--root DIR] [--no-config] [--no-console] [--help] [--version]\n";
+    "[--root DIR] [--no-config] [--no-console] [--no-browser] [--game-config DIR] "
+    "[--switch-on-stats-api] [--help] [--version]\n";
 
 class Program : public BrawlkeeperFixture {
   protected:
@@ -51,6 +52,7 @@ TEST_F(Program, OptionsAreReadOrRefusedWithTheUsage) {
         {{"--bogus"}, "unknown option --bogus"},
         {{"--stats-api"}, "--stats-api needs a value"},
         {{"--root", ""}, "--root needs a file or folder name, not an empty one"},
+        {{"--game-config"}, "--game-config needs a value"},
         {{"leftover"}, "unexpected argument leftover"},
     };
     for (const Refused& r : refused) {
@@ -69,9 +71,9 @@ TEST_F(Program, APluginThatDoesNotLoadEndsTheRunAtOnce) {
     startGame(GameTransport::Tcp);
     writeFile(temp.path() / "not-a-library", "just text\n");
     auto started = Clock::now();
-    BrawlkeeperProcess process(
-        {"--root", root().string(), "--plugin", "not-a-library", "--stats-api", game().address()},
-        temp.path());
+    BrawlkeeperProcess process({"--root", root().string(), "--plugin", "not-a-library",
+                                "--stats-api", game().address(), "--no-browser"},
+                               temp.path());
     // Its input stays open: only the failed load ends the run.
     ProcessResult result = process.finish(std::chrono::seconds(5));
     EXPECT_EQ(result.exitCode, 1);

@@ -248,7 +248,8 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
-    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, actions, false, environment);
+    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, actions, false,
+                             awayFromTheUsersGame(dir, environment));
     close(ends[0]);
     state_->input = ends[1];
     if (pid < 0) throw std::runtime_error("cannot start brawlkeeper");
