@@ -9,8 +9,9 @@
 // cannot run is reported and the run goes on. The run ends at the end of its
 // input (within two seconds, whatever the game does) or on a stop signal,
 // saving the settings either way. --switch-on-stats-api only switches the
-// game's Stats API on (0 when it is on, 1 when it could not be). Exit status,
-// the first that holds:
+// game's Stats API on (0 when it is on, 1 when it could not be). A double-
+// clicked run that fails waits for a key before its window closes. Exit
+// status, the first that holds:
 //   2    the arguments or the root cannot be used
 //   141, 129, 130, 143   stopped by SIGPIPE, SIGHUP, SIGINT, SIGTERM
 //   1    the plugin failed to load, or the settings could not be saved
@@ -24,6 +25,8 @@
 #include "brawlkeeper_arguments.h"
 #include "console_reader.h"
 #include "console_runner.h"
+#include "console_window.h"
+#include "control_page_opening.h"
 #include "default_root.h"
 #include "feed_port_hint.h"
 #include "game_connection.h"
@@ -41,10 +44,11 @@ using namespace brawlkeeper_app;
 namespace asio = boost::asio;
 
 // With no saved settings yet, the board counts and the live page is up, on
-// the port the README names.
+// the port the README names. Set once the plugin is loaded, as a user would
+// type them, so that the run saves them and the next one is no first run.
 void startLikeAFirstRun(Host& host) {
-    host.keepTexts({{"bwk_enable", "1", "brawlkeeper's first run", ""},
-                    {"bwk_feed_port", "8950", "brawlkeeper's first run", ""}});
+    host.console().execute("bwk_enable 1");
+    host.console().execute("bwk_feed_port 8950");
 }
 
 void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments,
@@ -113,10 +117,12 @@ int main(int argc, char** argv) {
         return switchOnStatsApiInFolder(arguments.gameConfig, gameConfigRoots(), std::cout,
                                         std::cerr);
     }
+    // A run whose reasons would vanish with its window keeps it for a key.
+    auto ended = [&](int status) { return closeWindowAfterKey(status, arguments.console); };
     if (arguments.common.root.empty()) {
         std::string problem;
         auto root = defaultRoot(problem);
-        if (!root) return refuseArguments("brawlkeeper", problem, kUsage);
+        if (!root) return ended(refuseArguments("brawlkeeper", problem, kUsage));
         arguments.common.root = *root;
     }
     StatsApiIniFinding gameConfig = findStatsApiIni(arguments.gameConfig, gameConfigRoots());
@@ -126,17 +132,26 @@ int main(int argc, char** argv) {
     }
 
     FeedPortHint console(std::cout);
-    std::ostream out(&console);
+    std::ostream hinted(&console);
+    ServedPageWatch page(hinted);
+    std::ostream out(&page);
     auto run = HostRun::open({"brawlkeeper", arguments.common.root, std::nullopt, &out, &std::cerr},
                              arguments.common.useConfig);
-    if (!run) return kUnusableStatus;
+    if (!run) return ended(kUnusableStatus);
     Host& host = run->host();
-    if (!run->hasSavedSettings()) startLikeAFirstRun(host);
+    const bool firstRun = !run->hasSavedSettings();
     // Beside the game there is no local player's controller: every stat
     // message counts, with no spectator's alternation.
     host.world().setLocalPlayerTeam(std::nullopt);
-    if (!host.loadPlugin(pluginToLoad(arguments.common.plugin, argv[0]))) return run->finish(false);
+    if (!host.loadPlugin(pluginToLoad(arguments.common.plugin, argv[0]))) {
+        return ended(run->finish(false));
+    }
+    if (firstRun) startLikeAFirstRun(host);
     sayWhereItWorks(host, arguments, gameConfig);
+    // A run without saved settings to read (--no-config) is no user's first.
+    if (firstRun && arguments.common.useConfig && arguments.browser) {
+        openControlPage(page.servedPort(), out);
+    }
     serve(host, arguments, gameConfig);
-    return run->finish(false);
+    return ended(run->finish(false));
 }
