@@ -22,6 +22,16 @@ fs::path configIn(const fs::path& prefix, const std::string& game = "The Game") 
     return config;
 }
 
+// A path as Steam writes it in a vdf file: its backslashes escaped.
+std::string inVdf(const fs::path& path) {
+    std::string text;
+    for (char c : path.string()) {
+        if (c == '\\') text += '\\';
+        text += c;
+    }
+    return text;
+}
+
 TEST(GameConfigFolders, TheWinePrefixesOfSteamAndHeroicAreSearched) {
     TempDir temp;
     const fs::path home = temp.path() / "home";
@@ -29,8 +39,8 @@ TEST(GameConfigFolders, TheWinePrefixesOfSteamAndHeroicAreSearched) {
     const fs::path steam = home / ".local" / "share" / "Steam";
     fs::create_directories(steam / "steamapps");
     writeFile(steam / "steamapps" / "libraryfolders.vdf",
-              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam.string() +
-                  "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
+              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + inVdf(steam) +
+                  "\"\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + inVdf(library) +
                   "\"\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n}\n");
     const fs::path expected[] = {
         configIn(steam / "steamapps" / "compatdata" / "252950" / "pfx"),
@@ -45,9 +55,11 @@ TEST(GameConfigFolders, TheWinePrefixesOfSteamAndHeroicAreSearched) {
     fs::create_directories(steam / "steamapps" / "compatdata" / "3" / "pfx" / "drive_c" / "users" /
                            "steamuser" / "Documents" / "My Games" / "Other");
     configIn(steam / "steamapps" / "other" / "pfx");
+#ifndef _WIN32
     // Every link resolved: the same folder through ~/.steam/steam is one.
     fs::create_directories(home / ".steam");
     fs::create_directory_symlink(steam, home / ".steam" / "steam");
+#endif
 
     auto search = findGameConfigFolders({std::nullopt, home});
     std::vector<fs::path> wanted;
@@ -60,6 +72,9 @@ TEST(GameConfigFolders, TheWinePrefixesOfSteamAndHeroicAreSearched) {
               search.lookedIn.end());
 }
 
+// Windows' links need a privilege the tests do not have; its Documents
+// folder is found by the system, with no links to follow.
+#ifndef _WIN32
 TEST(GameConfigFolders, AFolderReachedTwoWaysIsOneNamedWithoutTheLink) {
     TempDir temp;
     const fs::path home = temp.path() / "home";
@@ -75,8 +90,8 @@ TEST(GameConfigFolders, AFolderReachedTwoWaysIsOneNamedWithoutTheLink) {
 
     auto search = findGameConfigFolders({std::nullopt, home});
     EXPECT_EQ(search.found, std::vector<fs::path>{fs::canonical(config)});
-    EXPECT_EQ(search.found.front(), fs::canonical(config));
 }
+#endif
 
 TEST(GameConfigFolders, TheDocumentsFolderIsSearchedAndNothingFoundIsNothing) {
     TempDir temp;

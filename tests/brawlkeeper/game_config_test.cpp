@@ -263,6 +263,7 @@ TEST_F(GameConfig, ARunSaysOnceThatTheStatsApiIsOffWhileItWaits) {
         const std::string waiting = "stats api: waiting for the game at " + game.address();
         ASSERT_TRUE(process.waitForOutput(off + "\n")) << process.output();
         game.comeBack();
+        ASSERT_TRUE(game.waitForConnections(1)) << process.output();
         ASSERT_TRUE(process.waitForOutput("stats api: connected to ")) << process.output();
         game.goAway();
         ASSERT_TRUE(process.waitForOutput("stats api: connection to " + game.address() + " lost"))
