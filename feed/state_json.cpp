@@ -1,5 +1,6 @@
 #include "feed/state_json.h"
 
+#include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
 #include <string_view>
@@ -77,6 +78,24 @@ json::object teamJson(const BoardState& state, TeamIndex team) {
 }
 
 }  // namespace
+
+std::string errorJson(std::string_view why) {
+    return json::serialize(json::object{{"error", validUtf8(why)}});
+}
+
+std::string lineAnswerJson(std::string_view line, const std::vector<std::string>& said,
+                           std::string_view stateJson) {
+    json::array lines;
+    for (const std::string& text : said) lines.emplace_back(validUtf8(text));
+    json::object object = {{"line", validUtf8(line)}, {"said", std::move(lines)}};
+    // The state is the feed's own text, as /state.json serves it: spliced in whole.
+    std::string text = json::serialize(object);
+    text.pop_back();
+    text += ",\"state\":";
+    text += stateJson;
+    text += '}';
+    return text;
+}
 
 std::string colourText(const ColourBytes& colour) {
     static const char kDigits[] = "0123456789abcdef";

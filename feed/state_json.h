@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "feed/board_state.h"
 
@@ -12,6 +14,12 @@ namespace brawlkeeper {
 // The state as one line of JSON: {"seq":..,"enabled":..,...}. Label bytes
 // that are not UTF-8 become U+FFFD, one for each maximal invalid sequence.
 std::string boardStateJson(const BoardState& state, std::uint64_t seq);
+
+// {"error":"<why>"}, and {"line":..,"said":[..],"state":<stateJson>}: the
+// answers to a console line over HTTP, their text valid UTF-8 as above.
+std::string errorJson(std::string_view why);
+std::string lineAnswerJson(std::string_view line, const std::vector<std::string>& said,
+                           std::string_view stateJson);
 
 // "#rrggbbaa", lower case.
 std::string colourText(const ColourBytes& colour);

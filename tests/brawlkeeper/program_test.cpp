@@ -19,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 const std::string kUsage =
     "usage: brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] "
     "[--root DIR] [--no-config] [--no-console] [--no-browser] [--game-config DIR] "
-    "[--switch-on-stats-api] [--help] [--version]\n";
+    "[--switch-on-stats-api] [--help] [--version]\n"
+    "       brawlkeeper [--root DIR] [--port PORT] --send LINE...\n";
 
 class Program : public BrawlkeeperFixture {
   protected:
@@ -54,6 +55,13 @@ TEST_F(Program, OptionsAreReadOrRefusedWithTheUsage) {
         {{"--root", ""}, "--root needs a file or folder name, not an empty one"},
         {{"--game-config"}, "--game-config needs a value"},
         {{"leftover"}, "unexpected argument leftover"},
+        {{"--send"}, "--send needs a console line after it"},
+        {{"--port", "65536", "--send", "bwk_undo"},
+         "--port needs a port from 1 to 65535, not \"65536\""},
+        {{"--port", "8950"}, "--port is for --send"},
+        {{"--no-config", "--send", "bwk_undo"}, "--no-config is for a run, not for --send"},
+        {{"--switch-on-stats-api", "--send", "bwk_undo"},
+         "--switch-on-stats-api is for a run, not for --send"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.problem);

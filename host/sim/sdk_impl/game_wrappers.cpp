@@ -1,4 +1,4 @@
-// [x] GameWrapper folders, hooks, drawables, matches and the local player
+// [x] GameWrapper folders, hooks, drawables, matches, the local player, Execute
 // [x] the object wrappers the plugin reads: team bytes, names, the clock, the PRI
 // [ ] every other game object and property of the real SDK
 #include "game_objects_sim.h"
@@ -62,6 +62,11 @@ void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> handler) {
 
 void GameWrapper::UnregisterDrawables() {
     context_->host->events().removeDrawables(context_);
+}
+
+void GameWrapper::Execute(std::function<void(GameWrapper*)> theLambda) {
+    context_->host->postedWork().post(context_,
+                                      [this, work = std::move(theLambda)] { work(this); });
 }
 
 bool GameWrapper::IsInOnlineGame() {
