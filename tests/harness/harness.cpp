@@ -25,11 +25,13 @@ std::vector<EnvironmentChange> awayFromTheUsersGame(const fs::path& dir,
                                                     std::vector<EnvironmentChange> changes) {
     const std::pair<const char*, fs::path> defaults[] = {
         {"HOME", dir / "home"}, {"BRAWLKEEPER_DOCUMENTS", dir / "Documents"}};
-    for (const auto& [name, folder] : defaults) {
+    for (const auto& byDefault : defaults) {
+        // A structured binding cannot be captured by every compiler here.
+        const std::string name = byDefault.first;
         bool named =
             std::any_of(changes.begin(), changes.end(),
                         [&](const EnvironmentChange& change) { return change.name == name; });
-        if (!named) changes.push_back({name, folder.string()});
+        if (!named) changes.push_back({name, byDefault.second.string()});
     }
     return changes;
 }
