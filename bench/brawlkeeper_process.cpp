@@ -21,9 +21,11 @@ BrawlkeeperProcess::BrawlkeeperProcess(const fs::path& root, const std::string& 
     fs::create_directories(root / "cfg");
     bwktest::writeFile(root / "cfg" / "config.cfg",
                        "bwk_enable \"1\"\nbwk_feed_port \"" + std::to_string(feedPort) + "\"\n");
-    process_.emplace(std::vector<std::string>{BWK_BRAWLKEEPER_PATH, "--root", root.string(),
-                                              "--stats-api", statsApi, "--no-console"},
-                     outputFile_);
+    // The game's config named, so that the user's own is never looked for.
+    process_.emplace(
+        std::vector<std::string>{BWK_BRAWLKEEPER_PATH, "--root", root.string(), "--stats-api",
+                                 statsApi, "--no-console", "--game-config", root.string()},
+        outputFile_);
 }
 
 std::string BrawlkeeperProcess::output() const {

@@ -1,6 +1,7 @@
 # The downloads for players, packed by CPack (scripts/package.sh): the program,
 # the plugin and the SDK library, the C++ runtime they share where the system
-# has none, the licences of what they hold and the streamers' text.
+# has none, the licences of what they hold and the streamers' text (and on
+# Windows a script that switches the game's Stats API on).
 #   Windows, a ZIP:    everything beside brawlkeeper.exe, as Windows finds DLLs
 #   Linux, a tarball:  bin/brawlkeeper, the two libraries in lib/brawlkeeper/,
 #                      found relative to the program wherever it is extracted
@@ -51,6 +52,13 @@ endif()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/README-streamers.txt.in ${bwk_streamers_text}
   @ONLY NEWLINE_STYLE ${bwk_newlines})
 install(FILES ${bwk_streamers_text} DESTINATION .)
+if(WIN32)
+  # Beside the program: a double-click switches the game's Stats API on.
+  set(bwk_switch_on_script "${CMAKE_BINARY_DIR}/package/Switch on the Stats API.cmd")
+  configure_file("${CMAKE_SOURCE_DIR}/packaging/Switch on the Stats API.cmd.in"
+    "${bwk_switch_on_script}" @ONLY NEWLINE_STYLE WIN32)
+  install(FILES "${bwk_switch_on_script}" DESTINATION ${bwk_program_folder})
+endif()
 
 # The licences, taken at install time from the Debian packages that provide
 # what the download holds (cmake/install_licences.cmake). Boost is headers

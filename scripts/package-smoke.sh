@@ -2,17 +2,24 @@
 # package-smoke.sh [linux] [windows]: makes the downloads (scripts/package.sh;
 # both when none is named) and runs each once as a player would, against a
 # stand-in for the game's Stats API (scripts/smoke_game.py) on 127.0.0.1:
-#   linux    extracted into a fresh folder and run from another one with no
-#            option but the game's address: --version, then a first run in
-#            its own root under XDG_DATA_HOME, the live page moved to a free
-#            port from its console
+#   linux    extracted into a fresh folder and run from another one: --version,
+#            --switch-on-stats-api in a home of its own with the game's config
+#            in a Proton prefix of Steam's, then a first run in its own root
+#            under XDG_DATA_HOME, the live page moved to a free port from its
+#            console
 #   windows  unzipped into a fresh folder named with spaces and letters
-#            outside ASCII, run under Wine from there with a saved config
-#            naming a free port for the page
-# Each must connect, count the game's blue goal, write the stream files,
-# serve the page with the board, take a line that the same download's
-# `brawlkeeper --send` sends it, and end with status 0 at the end of its
-# input, saving its settings. The Wine prefix is the package build's own
+#            outside ASCII, its "Switch on the Stats API.cmd" and then
+#            --switch-on-stats-api run under Wine, with the game's config in
+#            the Wine prefix's Documents folder, then the program run from
+#            there with a saved config naming a free port for the page
+# Each switch-on must leave the game's TAStatsAPI.ini (with comments, another
+# section, a port of the stand-in's; CR LF and a byte-order mark on Windows)
+# as expected byte for byte, its first copy beside it, and change nothing the
+# second time. Each run then reads the game's port from that file, and must
+# connect, count the game's blue goal, write the stream files, serve the page
+# with the board, take a line that the same download's `brawlkeeper --send`
+# sends it, and end with status 0 at the end of its input, saving its
+# settings. The Wine prefix is the package build's own
 # (build-package-windows/wineprefix), or BWK_SMOKE_WINEPREFIX.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,9 +36,21 @@ version=$(sed -n 's/^project(Brawlkeeper VERSION \([0-9.]*\).*/\1/p' "$top/CMake
 work=$(mktemp -d)
 started=()
 wine_started=""
+# The game's config made in the Wine prefix's Documents folder, removed at
+# the end; a Documents folder that was a link (into the home of the user
+# running this) is a link again then.
+wine_game_config=""
+wine_documents_link=""
 cleanup() {
   local pid
   for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [[ -n $wine_game_config ]]; then
+    rm -rf "$wine_game_config"
+    if [[ -n $wine_documents_link ]]; then
+      rmdir "$wine_documents/My Games" "$wine_documents" 2>/dev/null || true
+      [[ -e $wine_documents ]] || ln -s "$wine_documents_link" "$wine_documents"
+    fi
+  fi
   [[ -z $wine_started ]] || bwk_wine_stop
   rm -rf "$work"
 }
@@ -117,6 +136,28 @@ run_once() {
   echo "package-smoke: $name: counted, wrote the stream files, served the page, took a line sent"
 }
 
+# switch_on NAME CONFIG BEFORE AFTER COMMAND...: COMMAND switches the Stats
+# API on in CONFIG/TAStatsAPI.ini, which holds the bytes BEFORE, and must leave
+# AFTER there and BEFORE in its first copy; run again, it changes nothing.
+switch_on() {
+  local name=$1 config=$2 before=$3 after=$4
+  shift 4
+  local ini="$config/TAStatsAPI.ini" log="$work/$name-switch-on.log"
+  printf '%s' "$before" >"$ini"
+  "$@" </dev/null >"$log" 2>&1 || fail "$name: switching the Stats API on ended with status $?"
+  grep -q "restart the game: it reads this file only when it starts" "$log" ||
+    fail "$name: switching the Stats API on said: $(cat "$log")"
+  cmp -s "$ini" <(printf '%s' "$after") ||
+    fail "$name: TAStatsAPI.ini after switching on: $(od -c "$ini" | head -20)"
+  cmp -s "$config/TAStatsAPI.ini.before-brawlkeeper" <(printf '%s' "$before") ||
+    fail "$name: TAStatsAPI.ini.before-brawlkeeper is not the file as it was"
+  "$@" </dev/null >"$log" 2>&1 || fail "$name: switching on again ended with status $?"
+  grep -q "is on already in .*; nothing changed" "$log" ||
+    fail "$name: switching on again said: $(cat "$log")"
+  cmp -s "$ini" <(printf '%s' "$after") || fail "$name: switching on again changed the file"
+  echo "package-smoke: $name: switched the game's Stats API on, and left it so"
+}
+
 # smoke_linux ARCHIVE
 smoke_linux() {
   local archive=$1
@@ -126,13 +167,25 @@ smoke_linux() {
   local said
   said=$(cd "$work/elsewhere" && "$program" --version)
   [[ $said == "brawlkeeper $version" ]] || fail "linux: --version says '$said'"
+  local home="$work/linux-home"
+  local config="$home/.steam/steam/steamapps/compatdata/252950/pfx/drive_c/users/steamuser"
+  config+="/Documents/My Games/The Game/TAGame/Config"
+  mkdir -p "$config"
+  local section='[TAGame.MatchStatsExporter_TA]' before after
+  printf -v before '; by hand\n[Other.Section]\nKey=Value\n\n%s\nPacketSendRate=0\nPort=%s\n' \
+    "$section" "$game_port"
+  printf -v after '; by hand\n[Other.Section]\nKey=Value\n\n%s\nPacketSendRate=30\nPort=%s\n' \
+    "$section" "$game_port"
+  switch_on linux "$config" "$before" "$after" env HOME="$home" "$program" --switch-on-stats-api
   feed_port=$(python3 "$top/scripts/smoke_game.py" --port)
   console_line="bwk_feed_port $feed_port"
-  send_program=(env XDG_DATA_HOME="$work/linux-data" "$program")
-  # Its own root, where a user has one; only the game's port is not the
-  # game's own.
-  XDG_DATA_HOME="$work/linux-data" run_once linux "$work/elsewhere" \
-    "$work/linux-data/brawlkeeper" "$program" --stats-api "$game"
+  # Its own root, where a user has one; the game's port from the game's
+  # config, and no browser for the first run's control page.
+  send_program=(env HOME="$home" XDG_DATA_HOME="$work/linux-data" "$program")
+  HOME="$home" XDG_DATA_HOME="$work/linux-data" run_once linux "$work/elsewhere" \
+    "$work/linux-data/brawlkeeper" "$program" --no-browser
+  grep -q "reading the game's Stats API at $game (from .*/TAStatsAPI.ini)" "$work/linux.log" ||
+    fail "linux: the game's port was not read from TAStatsAPI.ini"
 }
 
 # smoke_windows ARCHIVE
@@ -145,6 +198,31 @@ smoke_windows() {
   source "$top/scripts/wine.sh"
   wine_started=yes
   bwk_wine_start "${BWK_SMOKE_WINEPREFIX:-$top/build-package-windows/wineprefix}" package-smoke
+  [[ -f "$download/Switch on the Stats API.cmd" ]] || fail "windows: no Switch on the Stats API.cmd"
+
+  # The Documents folder the system names, in the prefix: a real folder
+  # there for the time of the test, never the home a link of Wine's leads to.
+  wine_documents=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' </dev/null | tr -d '\r')")
+  wine_documents="${wine_documents%/}/Documents"
+  if [[ -L $wine_documents ]]; then
+    wine_documents_link=$(readlink "$wine_documents")
+    rm "$wine_documents"
+  fi
+  local config="$wine_documents/My Games/Brawl Smoke Test/TAGame/Config"
+  wine_game_config="$wine_documents/My Games/Brawl Smoke Test"
+  mkdir -p "$config"
+  local mark=$'\xEF\xBB\xBF' section='[TAGame.MatchStatsExporter_TA]'
+  local before after
+  printf -v before '%s; by hand\r\n[Other.Section]\r\nKey=Value\r\n\r\n%s\r\n; the port\r\nPort=%s\r\n' \
+    "$mark" "$section" "$game_port"
+  printf -v after '%s; by hand\r\n[Other.Section]\r\nKey=Value\r\n\r\n%s\r\n; the port\r\nPort=%s\r\nPacketSendRate=30\r\n' \
+    "$mark" "$section" "$game_port"
+  # The double-click's way first: the script, its key given by the end of its input.
+  (cd "$download" && switch_on windows "$config" "$before" "$after" \
+    wine cmd /c "Switch on the Stats API.cmd")
+  rm "$config/TAStatsAPI.ini.before-brawlkeeper"
+  switch_on windows "$config" "$before" "$after" wine "$download/brawlkeeper.exe" --switch-on-stats-api
+
   local root="$folder/root"
   feed_port=$(python3 "$top/scripts/smoke_game.py" --port)
   mkdir -p "$root/cfg"
@@ -152,7 +230,9 @@ smoke_windows() {
   console_line=""
   send_program=(wine "$download/brawlkeeper.exe" --root "$(winepath -w "$root")")
   run_once windows "$download" "$root" wine "$download/brawlkeeper.exe" \
-    --root "$(winepath -w "$root")" --stats-api "$game"
+    --root "$(winepath -w "$root")"
+  grep -q "reading the game's Stats API at $game (from .*/TAStatsAPI.ini)" "$work/windows.log" ||
+    fail "windows: the game's port was not read from TAStatsAPI.ini"
 }
 
 # Each package.sh installs what its system needs first, Python 3 included.
@@ -168,7 +248,8 @@ done
 python3 "$top/scripts/smoke_game.py" >"$work/game.port" 2>"$work/game.log" &
 started+=($!)
 wait_for 10 "the stand-in game's port" test -s "$work/game.port"
-game=tcp://127.0.0.1:$(head -n1 "$work/game.port")
+game_port=$(head -n1 "$work/game.port")
+game=tcp://127.0.0.1:$game_port
 
 for i in "${!systems[@]}"; do
   echo "package-smoke: ${systems[i]}: ${archives[i]##*/}"

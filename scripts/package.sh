@@ -64,8 +64,10 @@ fail() {
 if [[ $system == windows ]]; then
   unzip -q "$archive" -d "$unpacked"
   # Windows' own DLLs, which no download may carry: the system's C runtime,
-  # kernel, sockets and shell.
+  # kernel, sockets, shell and COM (the known folders' memory, the shell's
+  # handlers of web addresses).
   system_dlls="kernel32.dll msvcrt.dll ws2_32.dll mswsock.dll shell32.dll user32.dll advapi32.dll"
+  system_dlls+=" ole32.dll"
   while IFS= read -r -d '' file; do
     folder=$(dirname "$file")
     while read -r dll; do

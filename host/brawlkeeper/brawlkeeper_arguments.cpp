@@ -1,4 +1,5 @@
 // [x] the common options, --stats-api, --no-console, --help, --version
+// [x] --no-browser, --game-config, --switch-on-stats-api
 // [x] --send and its --port
 #include "brawlkeeper_arguments.h"
 
@@ -20,6 +21,11 @@ constexpr const char* kHelp =
     "  --root DIR           settings, stream files and history.csv (in DIR/data/Brawlkeeper)\n"
     "  --no-config          neither read nor save the settings\n"
     "  --no-console         read no standard input; run until stopped\n"
+    "  --no-browser         open no browser on the control page at the first run\n"
+    "  --game-config DIR    the game's config folder (My Games/*/TAGame/Config);\n"
+    "                       the one found under Documents or in Proton's prefixes\n"
+    "  --switch-on-stats-api  switch the game's Stats API on in its TAStatsAPI.ini\n"
+    "                       (PacketSendRate=30, Port=49123), then end\n"
     "\n"
     "  --send LINE...       send one console line (the words after it) to the\n"
     "                       brawlkeeper running on the root, print what it said\n"
@@ -76,12 +82,22 @@ std::optional<int> readBrawlkeeperArguments(std::vector<std::string> args,
             if (!text) continue;
             if (auto address = stats_api_link::parseStatsApiAddress(*text, problem)) {
                 into->statsApi = *address;
+                into->statsApiGiven = true;
             } else {
                 arguments.refuse(problem);
             }
         } else if (*argument == "--no-console") {
             runOption = *argument;
             into->console = false;
+        } else if (*argument == "--no-browser") {
+            runOption = *argument;
+            into->browser = false;
+        } else if (*argument == "--game-config") {
+            runOption = *argument;
+            if (auto folder = arguments.pathValue()) into->gameConfig = *folder;
+        } else if (*argument == "--switch-on-stats-api") {
+            runOption = *argument;
+            into->switchOnStatsApi = true;
         } else if (*argument == "--help" || *argument == "-h") {
             std::cout << kUsage << "\n" << kHelp;
             return 0;

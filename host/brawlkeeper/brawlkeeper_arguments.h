@@ -1,9 +1,11 @@
 // brawlkeeper's command line: the options every host program takes, and its
-// own: where the game's Stats API is, and whether standard input is its console;
-// or a line to send to the brawlkeeper that runs already.
+// own: where the game's Stats API is, whether standard input is its console,
+// where the game's config is and what to do with it; or a line to send to
+// the brawlkeeper that runs already.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,13 +17,19 @@ namespace brawlkeeper_app {
 
 inline constexpr const char* kUsage =
     "usage: brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] "
-    "[--root DIR] [--no-config] [--no-console] [--help] [--version]\n"
+    "[--root DIR] [--no-config] [--no-console] [--no-browser] [--game-config DIR] "
+    "[--switch-on-stats-api] [--help] [--version]\n"
     "       brawlkeeper [--root DIR] [--port PORT] --send LINE...\n";
 
 struct BrawlkeeperArguments {
     hostsim::CommonOptions common;  // an empty root: the platform's own
     stats_api_link::StatsApiAddress statsApi;
     bool console = true;  // --no-console: standard input is not read
+    bool statsApiGiven = false;
+    bool browser = true;  // --no-browser: a first run opens no browser
+    // --game-config DIR: the game's config folder, instead of the one found
+    std::optional<std::filesystem::path> gameConfig;
+    bool switchOnStatsApi = false;  // --switch-on-stats-api: only that, then the end
     // --send LINE...: the words after it, joined by blanks, for the
     // brawlkeeper that runs on the root, instead of a run of this one.
     std::optional<std::string> send;

@@ -12,6 +12,10 @@ GameConnection::GameConnection(boost::asio::io_context& io,
 void GameConnection::say(std::string_view line) {
     // Flushed at once: whoever reads the console sees the game come and go.
     host_.out() << line << std::endl;
+    if (!afterFirstWait_.empty() && line.starts_with("stats api: waiting for the game")) {
+        host_.out() << afterFirstWait_ << std::endl;
+        afterFirstWait_.clear();
+    }
 }
 
 // What the plugin said while it took the game's messages ("null receiver",

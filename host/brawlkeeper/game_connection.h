@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <string>
 
 #include "host.h"
 #include "stats_api_link.h"
@@ -22,6 +23,8 @@ class GameConnection : private stats_api_link::StatsApiListener {
     // away, until stop().
     void start() { link_.start(); }
     void stop() { link_.stop(); }
+    // A line said once, after the first word that the game is not there yet.
+    void sayAfterFirstWait(std::string line) { afterFirstWait_ = std::move(line); }
 
   private:
     void say(std::string_view line);
@@ -36,6 +39,7 @@ class GameConnection : private stats_api_link::StatsApiListener {
     WorldActions world_;
     stats_api::StatsPipeline pipeline_;
     stats_api_link::StatsApiLink link_;
+    std::string afterFirstWait_;
 };
 
 }  // namespace brawlkeeper_app

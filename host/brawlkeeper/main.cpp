@@ -2,13 +2,17 @@
 // instead of the modding host's hooks, for online matches.
 //
 //   brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] [--root DIR]
-//               [--no-config] [--no-console] [--help] [--version]
+//               [--no-config] [--no-console] [--no-browser] [--game-config DIR]
+//               [--switch-on-stats-api] [--help] [--version]
 //   brawlkeeper [--root DIR] [--port PORT] --send LINE...
 //
 // Standard input is the plugin's console, as in hostsim, but a line that
 // cannot run is reported and the run goes on. The run ends at the end of its
 // input (within two seconds, whatever the game does) or on a stop signal,
-// saving the settings either way. Exit status, the first that holds:
+// saving the settings either way. --switch-on-stats-api only switches the
+// game's Stats API on (0 when it is on, 1 when it could not be). A double-
+// clicked run that fails waits for a key before its window closes. Exit
+// status, the first that holds:
 //   2    the arguments or the root cannot be used
 //   141, 129, 130, 143   stopped by SIGPIPE, SIGHUP, SIGINT, SIGTERM
 //   1    the plugin failed to load, or the settings could not be saved
@@ -26,6 +30,8 @@
 #include "console_queue.h"
 #include "console_reader.h"
 #include "console_runner.h"
+#include "console_window.h"
+#include "control_page_opening.h"
 #include "cvar_values.h"
 #include "default_root.h"
 #include "feed_port_file.h"
@@ -34,6 +40,7 @@
 #include "host_run.h"
 #include "platform.h"
 #include "send_line.h"
+#include "stats_api_ini_file.h"
 #include "stop_signals.h"
 #include "stop_watch.h"
 #include "utf8_path.h"
@@ -45,15 +52,21 @@ using namespace brawlkeeper_app;
 namespace asio = boost::asio;
 
 // With no saved settings yet, the board counts and the live page is up, on
-// the port the README names.
+// the port the README names. Set once the plugin is loaded, as a user would
+// type them, so that the run saves them and the next one is no first run.
 void startLikeAFirstRun(Host& host) {
-    host.keepTexts({{"bwk_enable", "1", "brawlkeeper's first run", ""},
-                    {"bwk_feed_port", "8950", "brawlkeeper's first run", ""}});
+    host.console().execute("bwk_enable 1");
+    host.console().execute("bwk_feed_port 8950");
 }
 
-void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments) {
+void sayWhereItWorks(Host& host, const BrawlkeeperArguments& arguments,
+                     const StatsApiIniFinding& gameConfig) {
     std::ostream& out = host.out();
-    out << "brawlkeeper: reading the game's Stats API at " << arguments.statsApi.text() << "\n";
+    out << "brawlkeeper: reading the game's Stats API at " << arguments.statsApi.text();
+    if (!arguments.statsApiGiven && gameConfig.file) {
+        out << " (from " << utf8Text(*gameConfig.file) << ")";
+    }
+    out << "\n";
     out << "brawlkeeper: stream files and history.csv in "
         << utf8Text(host.options().dataFolder / "Brawlkeeper") << "\n";
     std::string port = host.savedText("bwk_feed_port").value_or("0");
@@ -74,9 +87,15 @@ void followPageSwitch(Host& host, FeedPortFile& pageFile) {
 // Runs the game's connection, the console and the plugins' work on this
 // thread, the one that makes every plugin call, until the input ends or a
 // stop signal comes.
-void serve(Host& host, const BrawlkeeperArguments& arguments, FeedPortFile& pageFile) {
+void serve(Host& host, const BrawlkeeperArguments& arguments, FeedPortFile& pageFile,
+           const StatsApiIniFinding& gameConfig) {
     asio::io_context io;
     GameConnection game(io, arguments.statsApi, host);
+    if (gameConfig.offIn) {
+        game.sayAfterFirstWait("stats api: the game's Stats API is off in " +
+                               utf8Text(*gameConfig.offIn) +
+                               "; run brawlkeeper --switch-on-stats-api, then restart the game");
+    }
     // Both steps may run twice (the end of input and a signal), and the
     // watch calls nothing once cancelled, even a wait that had already ended.
     StopWatch stopWatch(io);
@@ -131,39 +150,59 @@ int main(int argc, char** argv) {
     if (arguments.send && arguments.port) {
         return sendLine(*arguments.port, *arguments.send, std::cout, std::cerr);
     }
+    if (arguments.switchOnStatsApi) {
+        return switchOnStatsApiInFolder(arguments.gameConfig, gameConfigRoots(), std::cout,
+                                        std::cerr);
+    }
+    // A run whose reasons would vanish with its window keeps it for a key.
+    auto ended = [&](int status) {
+        return closeWindowAfterKey(status, arguments.console && !arguments.send);
+    };
     if (arguments.common.root.empty()) {
         std::string problem;
         auto root = defaultRoot(problem);
-        if (!root) return refuseArguments("brawlkeeper", problem, kUsage);
+        if (!root) return ended(refuseArguments("brawlkeeper", problem, kUsage));
         arguments.common.root = *root;
     }
     if (arguments.send) {
         return sendLine(portToSendTo(arguments.common.root), *arguments.send, std::cout, std::cerr);
+    }
+    StatsApiIniFinding gameConfig = findStatsApiIni(arguments.gameConfig, gameConfigRoots());
+    if (!arguments.statsApiGiven && gameConfig.file) {
+        arguments.statsApi.port =
+            gameConfig.values.tcpPort().value_or(stats_api_link::kDefaultTcpPort);
     }
 
     std::optional<FeedPortFile> pageFile;
     FeedPortHint console(std::cout, [&pageFile](const std::string& line) {
         if (auto port = feedPortAnnounced(line); port && pageFile) pageFile->pageAt(*port);
     });
-    std::ostream out(&console);
+    std::ostream hinted(&console);
+    ServedPageWatch page(hinted);
+    std::ostream out(&page);
     auto run = HostRun::open({"brawlkeeper", arguments.common.root, std::nullopt, &out, &std::cerr},
                              arguments.common.useConfig);
-    if (!run) return kUnusableStatus;
+    if (!run) return ended(kUnusableStatus);
     // Only with the root's lock held: a file there is one a run left behind.
     pageFile.emplace(feedPortFile(arguments.common.root), std::cerr);
     // The page closes with the plugin, and the file goes while the lock is held.
     auto finish = [&] {
         int status = run->finish(false);
         pageFile->pageAt(0);
-        return status;
+        return ended(status);
     };
     Host& host = run->host();
-    if (!run->hasSavedSettings()) startLikeAFirstRun(host);
+    const bool firstRun = !run->hasSavedSettings();
     // Beside the game there is no local player's controller: every stat
     // message counts, with no spectator's alternation.
     host.world().setLocalPlayerTeam(std::nullopt);
     if (!host.loadPlugin(pluginToLoad(arguments.common.plugin, argv[0]))) return finish();
-    sayWhereItWorks(host, arguments);
-    serve(host, arguments, *pageFile);
+    if (firstRun) startLikeAFirstRun(host);
+    sayWhereItWorks(host, arguments, gameConfig);
+    // A run without saved settings to read (--no-config) is no user's first.
+    if (firstRun && arguments.common.useConfig && arguments.browser) {
+        openControlPage(page.servedPort(), out);
+    }
+    serve(host, arguments, *pageFile, gameConfig);
     return finish();
 }

@@ -152,6 +152,18 @@ std::optional<std::string> replaceFile(const std::filesystem::path& path, std::s
     return std::nullopt;
 }
 
+std::filesystem::path linkTarget(std::filesystem::path path) {
+    // As many links as the system follows itself.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) break;
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
 void setReplaceFault(std::function<ReplaceFault(ReplaceStep)> fault) {
     injectedFault = std::move(fault);
 }

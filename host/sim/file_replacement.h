@@ -18,6 +18,10 @@ namespace hostsim {
 std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes,
                                        std::optional<std::filesystem::perms> permissions);
 
+// The file a chain of links ends at, existing or not: replacing that file,
+// not the link, keeps the links.
+std::filesystem::path linkTarget(std::filesystem::path path);
+
 // The steps a replacement makes, each one system call (a write may take several).
 enum class ReplaceStep { Create, Write, FlushFile, Close, Rename, FlushFolder };
 

@@ -77,20 +77,6 @@ FileText splitFileText(std::string_view bytes) {
     return text;
 }
 
-// The file a chain of links ends at, existing or not: that file is the one
-// rewritten, and the links stay.
-std::filesystem::path linkTarget(std::filesystem::path path) {
-    // As many links as the system follows itself.
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) break;
-        std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error) break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path;
-}
-
 // The variable a line sets, if it sets one.
 std::optional<std::string> nameSetBy(const std::string& line) {
     if (isQuiet(line)) return std::nullopt;

@@ -43,7 +43,9 @@ FakeGame& BrawlkeeperFixture::startGame(GameTransport transport) {
 void BrawlkeeperFixture::startProgram(std::vector<std::string> more,
                                       const std::vector<EnvironmentChange>& environment,
                                       const StandardStreams& streams) {
-    std::vector<std::string> args = {"--root", root().string(), "--plugin", pluginPath().string()};
+    // A first run would open the control page in a browser of this computer.
+    std::vector<std::string> args = {"--root", root().string(), "--plugin", pluginPath().string(),
+                                     "--no-browser"};
     if (game_) {
         args.push_back("--stats-api");
         args.push_back(game_->address());

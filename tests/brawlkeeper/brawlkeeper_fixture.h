@@ -36,7 +36,7 @@ class BrawlkeeperFixture : public ::testing::Test {
     // A fake game on a free loopback port, listening at once.
     FakeGame& startGame(GameTransport transport);
     // The program over root(), reading the game started last, with the plugin
-    // as built; more arguments after those.
+    // as built and no browser opened; more arguments after those.
     void startProgram(std::vector<std::string> more = {},
                       const std::vector<EnvironmentChange>& environment = {},
                       const StandardStreams& streams = {});

@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kUsage =
     "usage: brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] "
-    "[--root DIR] [--no-config] [--no-console] [--help] [--version]\n"
+    "[--root DIR] [--no-config] [--no-console] [--no-browser] [--game-config DIR] "
+    "[--switch-on-stats-api] [--help] [--version]\n"
     "       brawlkeeper [--root DIR] [--port PORT] --send LINE...\n";
 
 class Program : public BrawlkeeperFixture {
@@ -52,12 +53,15 @@ TEST_F(Program, OptionsAreReadOrRefusedWithTheUsage) {
         {{"--bogus"}, "unknown option --bogus"},
         {{"--stats-api"}, "--stats-api needs a value"},
         {{"--root", ""}, "--root needs a file or folder name, not an empty one"},
+        {{"--game-config"}, "--game-config needs a value"},
         {{"leftover"}, "unexpected argument leftover"},
         {{"--send"}, "--send needs a console line after it"},
         {{"--port", "65536", "--send", "bwk_undo"},
          "--port needs a port from 1 to 65535, not \"65536\""},
         {{"--port", "8950"}, "--port is for --send"},
         {{"--no-config", "--send", "bwk_undo"}, "--no-config is for a run, not for --send"},
+        {{"--switch-on-stats-api", "--send", "bwk_undo"},
+         "--switch-on-stats-api is for a run, not for --send"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.problem);
@@ -75,9 +79,9 @@ TEST_F(Program, APluginThatDoesNotLoadEndsTheRunAtOnce) {
     startGame(GameTransport::Tcp);
     writeFile(temp.path() / "not-a-library", "just text\n");
     auto started = Clock::now();
-    BrawlkeeperProcess process(
-        {"--root", root().string(), "--plugin", "not-a-library", "--stats-api", game().address()},
-        temp.path());
+    BrawlkeeperProcess process({"--root", root().string(), "--plugin", "not-a-library",
+                                "--stats-api", game().address(), "--no-browser"},
+                               temp.path());
     // Its input stays open: only the failed load ends the run.
     ProcessResult result = process.finish(std::chrono::seconds(5));
     EXPECT_EQ(result.exitCode, 1);

@@ -179,4 +179,43 @@ TEST_F(ControlPageInBrowser, ItsButtonsRunTheNightThroughTheConsolesLines) {
               false);
 }
 
+// What to do next, at the page's top: the addresses to copy, the game's
+// state, until dismissed, and again from its link, through a reload.
+TEST_F(ControlPageInBrowser, WhatToDoNextShowsTheAddressesUntilDismissed) {
+    std::string program = chromiumProgram();
+    ASSERT_FALSE(program.empty()) << "no chromium on PATH (scripts/setup.sh installs it)";
+    std::uint16_t port = freePort();
+    run("bwk_feed_port " + std::to_string(port));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    TempDir profile;
+    Browser browser(program, origin + "/control", profile.path(), 360, 900);
+    ASSERT_TRUE(browser.attach()) << "Chromium's page did not come up";
+    auto pump = [this] { runSentLines(); };
+    const char* const kNext =
+        "[document.querySelector('#next').hidden, document.querySelector('#next-open').hidden, "
+        "...[...document.querySelectorAll('#next input')].map(i => i.value), "
+        "document.querySelector('#next-game').textContent]";
+    const std::string noGame =
+        "no match from the game yet: is its Stats API on? (brawlkeeper --switch-on-stats-api, "
+        "then restart the game)";
+    auto next = [&](bool shown) {
+        return json::array{!shown,
+                           shown,
+                           origin + "/",
+                           origin + "/?team=blue",
+                           origin + "/?clock=0",
+                           origin + "/control",
+                           noGame};
+    };
+    EXPECT_TRUE(browser.waitFor(kNext, next(true), pump)) << browser.evaluate(kNext);
+
+    browser.evaluate("document.querySelector('#next-close').click()");
+    EXPECT_EQ(browser.evaluate(kNext), next(false));
+    browser.evaluate("window.notReloaded = true; location.reload()");
+    EXPECT_TRUE(browser.waitFor("window.notReloaded === undefined", true));
+    EXPECT_TRUE(browser.waitFor(kNext, next(false), pump)) << browser.evaluate(kNext);
+    browser.evaluate("document.querySelector('#next-open').click()");
+    EXPECT_EQ(browser.evaluate(kNext), next(true));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,21 @@ fs::path hostsimPath() {
 }
 fs::path brawlkeeperPath() {
     return BWK_BRAWLKEEPER_PATH;
+}
+
+std::vector<EnvironmentChange> awayFromTheUsersGame(const fs::path& dir,
+                                                    std::vector<EnvironmentChange> changes) {
+    const std::pair<const char*, fs::path> defaults[] = {
+        {"HOME", dir / "home"}, {"BRAWLKEEPER_DOCUMENTS", dir / "Documents"}};
+    for (const auto& byDefault : defaults) {
+        // A structured binding cannot be captured by every compiler here.
+        const std::string name = byDefault.first;
+        bool named =
+            std::any_of(changes.begin(), changes.end(),
+                        [&](const EnvironmentChange& change) { return change.name == name; });
+        if (!named) changes.push_back({name, byDefault.second.string()});
+    }
+    return changes;
 }
 
 TempDir::~TempDir() {

@@ -172,7 +172,13 @@ struct EnvironmentChange {
 // brawlkeeper running in dir, on both platforms: its standard input a pipe
 // that stays open until closeInput() (or the end), standard output and error
 // into dir's .stdout and .stderr, the environment the caller's with the
-// changes given.
+// changes given. The user's own game is never looked for: unless the changes
+// name them, HOME (where Linux finds the game's config) and
+// BRAWLKEEPER_DOCUMENTS (Windows) are dir/home and dir/Documents.
+// The changes with those defaults added.
+std::vector<EnvironmentChange> awayFromTheUsersGame(const fs::path& dir,
+                                                    std::vector<EnvironmentChange> changes);
+
 class BrawlkeeperProcess {
   public:
     BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,

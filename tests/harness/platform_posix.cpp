@@ -275,7 +275,7 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     if (streams.closedOutput) closings.push_back(DescriptorAction::close(1));
     if (streams.closedErrors) closings.push_back(DescriptorAction::close(2));
     pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, std::move(actions), streams.outputPipe,
-                             environment, std::move(closings));
+                             awayFromTheUsersGame(dir, environment), std::move(closings));
     close(ends[0]);
     state_->input = ends[1];
     if (outputEnds[1] >= 0) close(outputEnds[1]);

@@ -235,7 +235,7 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
         UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                   inheritedCount * sizeof(HANDLE), nullptr, nullptr);
     startupEx.lpAttributeList = listed ? attributes : nullptr;
-    std::wstring block = changedEnvironment(environment);
+    std::wstring block = changedEnvironment(awayFromTheUsersGame(dir, environment));
     PROCESS_INFORMATION process{};
     bool started =
         CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
