@@ -31,6 +31,7 @@ set(BWK_PLUGIN_SOURCES
   score/score_ops.cpp
   score/stat_intake.cpp
   score/match_hooks.cpp
+  score/game_match.cpp
   score/board_changes.cpp
   score/change_notice.cpp
   output/output_folder.cpp
@@ -46,4 +47,5 @@ set(BWK_PLUGIN_SOURCES
   settings/night_commands.cpp
   feed/board_state.cpp
   feed/live_feed.cpp
+  feed/night_standings.cpp
 )

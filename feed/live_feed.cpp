@@ -4,9 +4,11 @@
 
 #include "feed/board_state.h"
 #include "feed/feed_server.h"
+#include "feed/night_standings.h"
 #include "plugin/brawlkeeper.h"
 #include "score/change_notice.h"
 #include "score/decimal_text.h"
+#include "score/match_hooks.h"
 
 namespace brawlkeeper {
 
@@ -44,10 +46,26 @@ std::string address(int port) {
     return text;
 }
 
-void setFeedPort(CVarManagerWrapper& console, int port) {
+// What only the feed shows, the match as the game says it and the night,
+// is followed while it is on, and read before its first state.
+void followForFeed(Brawlkeeper& plugin, bool on) {
+    followMatchForFeed(&plugin, on);
+    if (on) {
+        followNight(*plugin.cvarManager);
+    } else {
+        stopNight();
+    }
+}
+
+void setFeedPort(Brawlkeeper& plugin, int port) {
+    CVarManagerWrapper& console = *plugin.cvarManager;
     if (server && server->port() == port) return;
     stopFeed();
-    if (port <= 0 || port > 65535) return;
+    if (port <= 0 || port > 65535) {
+        followForFeed(plugin, false);
+        return;
+    }
+    followForFeed(plugin, true);
     bool changed = readChangedState();
     std::string error;
     try {
@@ -58,6 +76,7 @@ void setFeedPort(CVarManagerWrapper& console, int port) {
         error = failure.what();
     }
     if (!server) {
+        followForFeed(plugin, false);
         console.log("feed: cannot listen on " + address(port) + ": " + error);
         return;
     }
@@ -75,7 +94,7 @@ std::span<const ConsoleRow> feedPortRows() {
     static const ConsoleRow kRows[] = {
         port("bwk_feed_port", "port of the live scoreboard page on 127.0.0.1, 0 for off",
              [](Brawlkeeper& plugin, const CVarWrapper& changed) {
-                 setFeedPort(*plugin.cvarManager, changed.getIntValue());
+                 setFeedPort(plugin, changed.getIntValue());
              }),
     };
     return kRows;
@@ -88,6 +107,8 @@ void numberFeedStatesAfresh() {
 void stopFeed() {
     setChangeListener(nullptr);
     server.reset();
+    stopNight();
+    followMatchForFeed(nullptr, false);
 }
 
 }  // namespace brawlkeeper

@@ -13,6 +13,10 @@ namespace brawlkeeper {
 // that are not UTF-8 become U+FFFD, one for each maximal invalid sequence.
 std::string boardStateJson(const BoardState& state, std::uint64_t seq);
 
+// A night's matches and standings as the state's "night" and "standings".
+std::string nightMatchesJson(const Night& night);
+std::string nightStandingsJson(const Night& night);
+
 // "#rrggbbaa", lower case.
 std::string colourText(const ColourBytes& colour);
 

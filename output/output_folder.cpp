@@ -135,6 +135,10 @@ void appendRecordLine(std::string line) {
     reportWrite(recordFile, error);
 }
 
+const std::filesystem::path& recordFilePath() {
+    return recordFile.path;
+}
+
 void saveUnwrittenRecord() {
     if (pendingRecord.empty()) return;
     // The last try at the record itself; it is reported as any other.

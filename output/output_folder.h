@@ -28,6 +28,8 @@ void writeStatFile(StatKind kind, TeamIndex team);
 // that cannot be written is reported and kept, and the kept lines are
 // written in order with the next write of any stream file or line.
 void appendRecordLine(std::string line);
+// history.csv's path in the folder.
+const std::filesystem::path& recordFilePath();
 // At unload: the record's lines that still cannot be written go, with the
 // header, to a new file beside it (history-unsaved-YYYYMMDD-HHMMSS.csv, the
 // local time now), named on the console; when that cannot be written either,

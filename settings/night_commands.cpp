@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "output/history_file.h"
 #include "plugin/brawlkeeper.h"
 #include "score/board_changes.h"
 #include "score/score_ops.h"
@@ -97,10 +98,23 @@ void undo(Brawlkeeper& plugin, const std::vector<std::string>& words) {
     undoLastChange(*plugin.cvarManager);
 }
 
+// A night line in the record: a marker with eight zeros, which whoever sums
+// the file adds nothing for. The board and every earlier line stay.
+void newNight(Brawlkeeper& plugin, const std::vector<std::string>& words) {
+    if (words.size() != 1) {
+        plugin.cvarManager->log("bwk_new_night: usage: bwk_new_night");
+        return;
+    }
+    appendHistory("night", ScoreTable{});
+    plugin.cvarManager->log("new night: history.csv marks its start");
+}
+
 const ConsoleRow kRows[] = {
     command("bwk_add",
             "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", add),
     command("bwk_undo", "takes the last change of the board back", undo),
+    command("bwk_new_night",
+            "starts a new night: history.csv marks its start, the standings start empty", newNight),
 };
 
 }  // namespace

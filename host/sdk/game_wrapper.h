@@ -7,7 +7,8 @@
 // plugin the host gave it to.
 //
 // [x] folders, post hooks with and without caller, drawables, matches, local player
-// [ ] pre hooks, timeouts, replays, the game thread
+// [x] whether a local match is played and whether a replay is shown
+// [ ] pre hooks, timeouts, the game thread
 #pragma once
 
 #include <cstdint>
@@ -56,7 +57,11 @@ class GameWrapper {
     // Removes every drawable of this plugin.
     void UnregisterDrawables();
 
+    // A local (offline) match is played.
+    bool IsInGame();
     bool IsInOnlineGame();
+    // A replay is shown (a goal's, or one from match history).
+    bool IsInReplay();
     // The online match; null when not online.
     ServerWrapper GetOnlineGame();
     // The local (offline) match; null when there is none or the match is online.

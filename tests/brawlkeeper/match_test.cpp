@@ -58,6 +58,20 @@ json pageStateOf(const Board& board, std::string_view clock) {
                 {"values", {{"demolition", 1}, {"extermination", 3}, {"goal", 5}}}};
 }
 
+// A state's own part of the board, without the match and the night.
+json boardPart(json state) {
+    if (state.is_object()) {
+        for (const char* key : {"match", "night", "standings"}) state.as_object().erase(key);
+    }
+    return state;
+}
+
+json field(const json& state, std::string_view pointer) {
+    boost::system::error_code missing;
+    const json* found = state.find_pointer(pointer, missing);
+    return found != nullptr ? *found : json();
+}
+
 class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {};
 
 INSTANTIATE_TEST_SUITE_P(BothPorts, Match,
@@ -124,7 +138,12 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     ASSERT_TRUE(game().serve(firstMatch));
     const Board afterFirst = {1, 0, 1, 6, 2, 1, 2, 15};
     ASSERT_TRUE(waitForStreams(afterFirst, "0:00")) << testing::PrintToString(streams());
-    EXPECT_EQ(pageState(), pageStateOf(afterFirst, "0:00"));
+    json first = pageState();
+    EXPECT_EQ(boardPart(first), pageStateOf(afterFirst, "0:00"));
+    // Destroyed: no match; and the board is not a match of the night yet.
+    EXPECT_EQ(field(first, "/match"),
+              boost::json::parse(R"({"kind":"none","replay":false,"teams":[]})"));
+    EXPECT_EQ(field(first, "/night"), boost::json::array());
     EXPECT_EQ(historyLines(), std::vector<std::string>{});
 
     const std::vector<std::string> secondMatch = {
@@ -136,7 +155,15 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     ASSERT_TRUE(game().serve(secondMatch));
     const Board afterSecond = {0, 1, 0, 3, 0, 0, 0, 0};
     ASSERT_TRUE(waitForStreams(afterSecond, "4:47")) << testing::PrintToString(streams());
-    EXPECT_EQ(pageState(), pageStateOf(afterSecond, "4:47"));
+    json second = pageState();
+    EXPECT_EQ(boardPart(second), pageStateOf(afterSecond, "4:47"));
+    EXPECT_EQ(field(second, "/match"),
+              boost::json::parse(R"({"kind":"online","replay":false,"teams":[)"
+                                 R"({"team":0,"name":"Blue","color":"#1873ff"},)"
+                                 R"({"team":1,"name":"Night Owls","color":"#c26418"}]})"));
+    EXPECT_EQ(field(second, "/night/0/winner"), "orange");
+    EXPECT_EQ(field(second, "/standings/orange/won"), 1);
+    EXPECT_EQ(field(second, "/standings/blue/lost"), 1);
     EXPECT_EQ(historyLines(), std::vector<std::string>{"match start,1,0,1,6,2,1,2,15"});
 
     ProcessResult end = stop();
