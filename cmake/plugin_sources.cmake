@@ -18,6 +18,7 @@ set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
 # feed's fuzzer links them too.
 set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp feed/state_json.cpp feed/boost_json.cpp)
 set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
+set(BWK_PLUGIN_NIGHT_PAGE feed/night_page.html)
 # Listed apart: the feed's listener, its connections and its delivery of
 # states, which the test build compiles again with a failure open to a test
 # on the feed's thread (feed/feed_faults.h), and the feed's fuzzer links;

@@ -41,7 +41,7 @@ struct Answer {
 };
 
 // Host must be 127.0.0.1:<port> or localhost:<port> (403), the method GET
-// or HEAD (405), the path one of /, /state.json and /feed (404), and a
+// or HEAD (405), the path one of /, /night, /state.json and /feed (404), and a
 // request for /feed a WebSocket upgrade whose key is 16 bytes in base64
 // (400); the rest of the handshake is the WebSocket's to judge.
 Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "brawlkeeper_fixture.h"
+#include "feed_client.h"
 #include "stats_api_samples.h"
 
 namespace {
@@ -72,7 +73,17 @@ json field(const json& state, std::string_view pointer) {
     return found != nullptr ? *found : json();
 }
 
-class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {};
+class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {
+  protected:
+    // Waits up to 10 s for the page's state to hold the value at the pointer.
+    bool waitForField(std::string_view pointer, const json& expected) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (field(pageState(), pointer) == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
 
 INSTANTIATE_TEST_SUITE_P(BothPorts, Match,
                          ::testing::Values(GameTransport::Tcp, GameTransport::WebSocket),
@@ -175,6 +186,62 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     // The board the run ends with is the night's too.
     EXPECT_EQ(historyLines(),
               (std::vector<std::string>{"match start,1,0,1,6,2,1,2,15", "unload,0,1,0,3,0,0,0,0"}));
+}
+
+TEST_P(Match, TheMatchAsTheGameSaysItAndNoStateBeyondTheClocksAt120UpdateStatesASecond) {
+    saveSettings();
+    startGame(GetParam());
+    startProgram();
+    waitConnected();
+    const json plainTeams =
+        boost::json::parse(R"([{"team":0,"name":"Blue","color":"#1873ff"},)"
+                           R"({"team":1,"name":"Night Owls","color":"#c26418"}])");
+    ASSERT_TRUE(waitForField("/match/kind", "none"));
+    ASSERT_TRUE(game().serve({guidOnly("MatchCreated", kFirst),
+                              samples::updateState4v4(kFirst, 300), clock(kFirst, 299)}));
+    ASSERT_TRUE(waitForField("/match/teams", plainTeams)) << pageState();
+    EXPECT_EQ(field(pageState(), "/match/kind"), "online");
+
+    // Names that never change cost the feed nothing: two seconds of
+    // UpdateStates send the two clock changes and nothing else.
+    FeedSocket client(pagePort());
+    ASSERT_TRUE(client.next());
+    std::vector<std::string> paced;
+    for (int i = 0; i < 240; ++i) {
+        if (i % 120 == 0) paced.push_back(clock(kFirst, 298 - i / 120));
+        paced.push_back(samples::updateState4v4(kFirst, 298 - i / 120));
+    }
+    ASSERT_TRUE(game().serve(paced, Delivery::eachMessage(std::chrono::milliseconds(8))));
+    std::vector<json> sent;
+    while (std::optional<std::string> message = client.next(std::chrono::milliseconds(500))) {
+        sent.push_back(boost::json::parse(*message));
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(field(sent[0], "/clock"), "4:58");
+    EXPECT_EQ(field(sent[1], "/clock"), "4:57");
+
+    // A replay is on and off as the replay rule says, at once.
+    ASSERT_TRUE(game().serve({guidOnly("GoalReplayStart", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match/replay"), true);
+    ASSERT_TRUE(game().serve({guidOnly("GoalReplayEnd", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match/replay"), false);
+
+    // A rename is seen at the next clock update.
+    std::string renamed = samples::updateState4v4(kFirst, 200);
+    renamed.replace(renamed.find("Night Owls"), 10, "Red Devils");
+    ASSERT_TRUE(game().serve({renamed}));
+    EXPECT_EQ(client.next(std::chrono::milliseconds(300)), std::nullopt);
+    ASSERT_TRUE(game().serve({clock(kFirst, 200)}));
+    json after = boost::json::parse(client.next().value_or("null"));
+    EXPECT_EQ(field(after, "/match/teams/1/name"), "Red Devils");
+    EXPECT_EQ(field(after, "/clock"), "3:20");
+
+    // The match's end reaches the page at once.
+    ASSERT_TRUE(game().serve({guidOnly("MatchDestroyed", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match"),
+              boost::json::parse(R"({"kind":"none","replay":false,"teams":[]})"));
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
 }
 
 std::string joinedLines(const std::vector<std::string>& lines) {

@@ -112,6 +112,10 @@ TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_EQ(page.body, readFile(BWK_SCOREBOARD_PAGE).value());
+    HttpReply night = httpRequest(port_, "GET", "/night?names=game");
+    EXPECT_EQ(night.status, 200);
+    EXPECT_EQ(night.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(night.body, readFile(BWK_NIGHT_PAGE).value());
 
     HttpReply state = httpRequest(port_, "GET", "/state.json");
     EXPECT_EQ(state.status, 200);
