@@ -178,6 +178,13 @@ std::int32_t seconds(std::int64_t value) {
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // The handler of one read: it follows where each value sits and keeps only
 // the fields above, so nothing else of the message is built.
 class FieldHandler {
@@ -498,18 +505,12 @@ class FieldHandler {
         if (text.size() != 6) return;
         std::uint8_t bytes[3];
         for (int i = 0; i < 3; ++i) {
-            int high = hexValue(text[2 * i]);
-            int low = hexValue(text[2 * i + 1]);
+            int high = hexDigit(text[2 * i]);
+            int low = hexDigit(text[2 * i + 1]);
             if (high < 0 || low < 0) return;
             bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
         }
         for (int i = 0; i < 3; ++i) team.color[i] = bytes[i];
-    }
-    static int hexValue(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
     }
     StatsTeam& currentTeam() { return fields_.teams[fields_.teamCount]; }
 
@@ -547,13 +548,6 @@ std::string problemReading(json::basic_parser<FieldHandler>& parser, std::string
 // one, which reads the same fields from any envelope.
 constexpr std::string_view kWireEventKey = R"({"Event":")";
 constexpr std::string_view kWireDataKey = R"(","Data":")";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The code unit of the \uXXXX escape at AT, or -1.
 long codeUnitAt(const char* at, const char* end) {
