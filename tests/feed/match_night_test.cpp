@@ -134,11 +134,43 @@ TEST_F(MatchAndNight, TheMatchFollowsTheGameThroughItsHooksOnlyWhileTheFeedIsOn)
     EXPECT_EQ(field("/match/kind"), "online");
     EXPECT_EQ(field("/match/teams/0/name"), "Red Devils");
 
+    // Installed after the four and the drawable, removed before them; with
+    // the feed off, the four alone.
+    auto wired = [&](std::string_view line) {
+        host().events().forgetWiring();
+        run(line);
+        return host().events().wiring();
+    };
+    const std::vector<std::string> unwireFour = {
+        "unhook " + hostsim::kStatTicker, "unhook " + hostsim::kWaitingForPlayers,
+        "unhook " + hostsim::kInitInputSystem, "unhook " + hostsim::kGameTimeUpdated,
+        "no drawables"};
+    const std::vector<std::string> wireFour = {
+        "hook " + hostsim::kStatTicker, "hook " + hostsim::kWaitingForPlayers,
+        "hook " + hostsim::kInitInputSystem, "hook " + hostsim::kGameTimeUpdated, "drawable"};
+    std::vector<std::string> unwireAll = {"unhook " + hostsim::kReplayBegin,
+                                          "unhook " + hostsim::kReplayEnd,
+                                          "unhook " + hostsim::kMatchDestroyed};
+    unwireAll.insert(unwireAll.end(), unwireFour.begin(), unwireFour.end());
+    std::vector<std::string> wireAll = unwireAll;
+    wireAll.insert(wireAll.end(), wireFour.begin(), wireFour.end());
+    for (const std::string& function :
+         {hostsim::kReplayBegin, hostsim::kReplayEnd, hostsim::kMatchDestroyed}) {
+        wireAll.push_back("hook " + function);
+    }
+    EXPECT_EQ(wired("bwk_enable 1"), wireAll);
+    EXPECT_EQ(wired("bwk_enable 0"), unwireAll);
+
     // The feed off takes the three out and leaves the four.
+    run("bwk_enable 1");
     run("bwk_feed_port 0");
     for (const char* function : kMatchHooks) EXPECT_EQ(host().events().hookCount(function), 0u);
     EXPECT_EQ(host().events().hookCount(hostsim::kStatTicker), 1u);
     EXPECT_EQ(host().events().hookCount(hostsim::kGameTimeUpdated), 1u);
+    std::vector<std::string> bothWays = unwireFour;
+    bothWays.insert(bothWays.end(), wireFour.begin(), wireFour.end());
+    EXPECT_EQ(wired("bwk_enable 1"), bothWays);
+    EXPECT_EQ(wired("bwk_enable 0"), unwireFour);
 }
 
 TEST_F(MatchAndNight, ANightOfThreeMatchesKeptOverARestartThenANewNight) {
