@@ -34,6 +34,14 @@ std::string recordTime(long long secondsAgo) {
     return text;
 }
 
+// A file's text with its line ends as LF: the record is a text file, with
+// CR LF on Windows.
+std::string textOf(const fs::path& file) {
+    std::string text = readFile(file).value_or("");
+    std::erase(text, '\r');
+    return text;
+}
+
 class MatchAndNight : public EnabledPluginFixture {
   protected:
     void SetUp() override {
@@ -198,13 +206,13 @@ TEST_F(MatchAndNight, ANightOfThreeMatchesKeptOverARestartThenANewNight) {
     EXPECT_EQ(night().size(), 4u);
     EXPECT_EQ(stat("bluePoints"), "5");
 
-    std::string before = readFile(history()).value();
+    std::string before = textOf(history());
     takeOutput();
     run("bwk_new_night");
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] new night: history.csv marks its start\n");
     EXPECT_EQ(night(), std::vector<std::string>{});
     EXPECT_EQ(standing("blue"), "0 0 0 0 0 0 0");
-    std::string after = readFile(history()).value();
+    std::string after = textOf(history());
     ASSERT_TRUE(after.starts_with(before));
     EXPECT_TRUE(after.substr(before.size()).ends_with(",night,0,0,0,0,0,0,0,0\n"))
         << after.substr(before.size());
@@ -266,12 +274,12 @@ TEST_F(MatchAndNight, TheFeedOffReadsNoNightAndANewNightIsStillRecorded) {
     writeFile(history(), kHeader + "garbage\n");
     runAll({"bwk_new_night"});
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] new night: history.csv marks its start\n");
-    std::string text = readFile(history()).value();
+    std::string text = textOf(history());
     EXPECT_TRUE(text.starts_with(kHeader + "garbage\n")) << text;
     EXPECT_TRUE(text.ends_with(",night,0,0,0,0,0,0,0,0\n")) << text;
     run("bwk_new_night now");
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] bwk_new_night: usage: bwk_new_night\n");
-    EXPECT_EQ(readFile(history()).value(), text);
+    EXPECT_EQ(textOf(history()), text);
 }
 
 }  // namespace
