@@ -19,6 +19,7 @@ void registerFrameBenchmark();
 void registerResetBenchmark();
 void registerStatsApiBenchmarks();
 void registerBesideGameBenchmarks();
+void registerCommandBenchmarks();
 
 namespace {
 double givenMinTime = 0.5;
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     bwkbench::registerFeedBenchmarks();
     bwkbench::registerStatsApiBenchmarks();
     bwkbench::registerBesideGameBenchmarks();
+    bwkbench::registerCommandBenchmarks();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

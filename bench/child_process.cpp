@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -45,7 +46,7 @@ int exitCodeOf(int status) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::optional<fs::path>& outputFile) {
+                           const std::optional<fs::path>& outputFile, bool inputPipe) {
     std::vector<std::string> arguments = argv;
     std::vector<char*> pointers;
     for (auto& argument : arguments) pointers.push_back(argument.data());
@@ -54,19 +55,34 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     const std::string output = outputFile ? outputFile->string() : "/dev/null";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (inputPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw std::runtime_error("cannot make a pipe for " + argv.at(0));
+    }
+    if (inputPipe) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (inputPipe) {
+        close(pipeEnds[0]);
+        input_ = pipeEnds[1];
+    }
     if (spawned != 0) {
         pid_ = -1;
+        if (input_ >= 0) close(input_);
         throw std::runtime_error("cannot start " + argv.at(0));
     }
 }
 
 ChildProcess::~ChildProcess() {
+    if (input_ >= 0) close(input_);
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -79,6 +95,17 @@ double ChildProcess::cpuSeconds() const {
 double ChildProcess::mainThreadCpuSeconds() const {
     const std::string pid = std::to_string(pid_);
     return cpuSecondsIn(fs::path("/proc") / pid / "task" / pid / "stat");
+}
+
+void ChildProcess::type(const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        ssize_t got =
+            input_ >= 0 ? write(input_, text.data() + written, text.size() - written) : -1;
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw std::runtime_error("cannot write to a program's standard input");
+        written += static_cast<std::size_t>(got);
+    }
 }
 
 std::optional<int> ChildProcess::stop(int signal) {

@@ -12,10 +12,11 @@ namespace bwkbench {
 
 class ChildProcess {
   public:
-    // Starts ARGV[0] with ARGV, standard input from /dev/null and standard
-    // output and error to OUTPUT_FILE (or /dev/null). Throws when it cannot.
+    // Starts ARGV[0] with ARGV, standard input from /dev/null (or, with
+    // inputPipe, a pipe that stays open until the end) and standard output and
+    // error to OUTPUT_FILE (or /dev/null). Throws when it cannot.
     ChildProcess(const std::vector<std::string>& argv,
-                 const std::optional<std::filesystem::path>& outputFile);
+                 const std::optional<std::filesystem::path>& outputFile, bool inputPipe = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -26,12 +27,16 @@ class ChildProcess {
     // The same for its main thread alone.
     double mainThreadCpuSeconds() const;
 
+    // Writes to its standard input's pipe; throws when it cannot.
+    void type(const std::string& text);
+
     // Sends SIGNAL and waits up to ten seconds for its end: its exit status,
     // or 128 + the signal that ended it; nothing when it did not end.
     std::optional<int> stop(int signal);
 
   private:
     pid_t pid_ = -1;
+    int input_ = -1;  // the pipe's end that writes its standard input
 };
 
 }  // namespace bwkbench

@@ -13,9 +13,11 @@
 //                        local WebSocket client has the state it made
 //                        (p50_us, p90_us, p99_us, max_us)
 //   feed_idle            the process's processor time while three WebSocket
-//                        clients are connected and nothing changes, for ten
-//                        seconds (half a second in a brief pass), as a share
-//                        of one core (cpu_percent)
+//                        clients and the control page (its page read, its
+//                        own feed connected from its own origin) are
+//                        connected and nothing changes, for ten seconds
+//                        (half a second in a brief pass), as a share of one
+//                        core (cpu_percent)
 #include <algorithm>
 #include <atomic>
 #include <boost/json.hpp>
@@ -195,9 +197,14 @@ void feedIdle(benchmark::State& state) {
     bench.run(portLine(port));
     for (auto _ : state) {
         // Connected, and read no more: a reader would wake on its own times.
+        // The fourth is the control page's, from the page's own origin.
+        if (bwktest::httpRequest(port, "GET", "/control").status != 200) {
+            throw std::logic_error("the feed served no control page");
+        }
         std::vector<std::unique_ptr<bwktest::FeedSocket>> clients;
-        for (int i = 0; i < 3; ++i) {
-            clients.push_back(std::make_unique<bwktest::FeedSocket>(port));
+        for (int i = 0; i < 4; ++i) {
+            const std::string origin = i == 3 ? "http://127.0.0.1:" + std::to_string(port) : "";
+            clients.push_back(std::make_unique<bwktest::FeedSocket>(port, "/feed", 0, origin));
             if (!clients.back()->next())
                 throw std::logic_error("the feed sent no state on connect");
         }

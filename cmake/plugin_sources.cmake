@@ -13,12 +13,14 @@ endif()
 # Only in the test build of the library: the plan of failures the writer's
 # calls follow there.
 set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
-# The live feed's answers on their own: to a request, with the page, and the
-# state's JSON with the plugin's own copy of Boost.JSON's compiled part. The
-# feed's fuzzer links them too.
+# The live feed's answers on their own: to a request, with the pages (the
+# board, the control page) built in as text, and the state's JSON with the
+# plugin's own copy of Boost.JSON's compiled part. The feed's fuzzer links
+# them too.
 set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp feed/state_json.cpp feed/boost_json.cpp)
 set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
 set(BWK_PLUGIN_NIGHT_PAGE feed/night_page.html)
+set(BWK_PLUGIN_CONTROL_PAGE feed/control_page.html)
 # Listed apart: the feed's listener, its connections and its delivery of
 # states, which the test build compiles again with a failure open to a test
 # on the feed's thread (feed/feed_faults.h), and the feed's fuzzer links;
@@ -28,6 +30,7 @@ set(BWK_PLUGIN_FEED_FAULTS feed/feed_faults.cpp)
 set(BWK_PLUGIN_SOURCES
   plugin/entry_points.cpp
   plugin/load_sequence.cpp
+  plugin/console_says.cpp
   score/score_table.cpp
   score/score_ops.cpp
   score/stat_intake.cpp
@@ -49,4 +52,5 @@ set(BWK_PLUGIN_SOURCES
   feed/board_state.cpp
   feed/live_feed.cpp
   feed/night_standings.cpp
+  feed/feed_lines.cpp
 )

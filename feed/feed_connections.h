@@ -3,8 +3,10 @@
 // it (feed/feed_requests.h). A request for /feed that is a WebSocket upgrade
 // turns it into a feed client: the stream's own handshake answers it, a bad
 // one with its refusal, and a client is sent the state at once and then
-// every newer one. A connection that ends after an answer drains what the
-// client still sends before it closes.
+// every newer one. A request for /command hands its line to the game
+// thread and answers once the line ran, or could not begin in time. A
+// connection that ends after an answer gives its place back at once, then
+// drains what the client still sends for a short while before it closes.
 //
 // The code is written for any stream: the server serves sockets
 // (beast::tcp_stream), and the request fuzzer serves the same code an
@@ -27,6 +29,7 @@
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -73,9 +76,15 @@ inline constexpr std::chrono::seconds kWriteTime{10};
 // A feed client whose socket has taken no state for this long is dropped.
 inline constexpr std::chrono::seconds kStalledWrite{30};
 // After its last answer, how long and how much of a closing connection's
-// input is read and dropped.
+// input is read and dropped, and how many such connections drain at once
+// beside the 64 (a new one beyond them ends the oldest drain).
 inline constexpr std::chrono::seconds kDrainTime{2};
 inline constexpr std::size_t kMaxDrained = 64 * 1024;
+inline constexpr std::size_t kMaxClosing = 64;
+// Lines handed to the game thread and not yet answered, at most; and how
+// long one may wait there to begin.
+inline constexpr std::size_t kMaxWaitingLines = 16;
+inline constexpr std::chrono::seconds kLineBegin{2};
 // What a feed client may send in one message; it is read and dropped.
 inline constexpr std::size_t kMaxClientMessage = 4096;
 
@@ -94,21 +103,41 @@ class ConnectionSlot {
     FeedServer::Impl* server_;
 };
 
-// Closes a connection after its last answer: the sending side is shut, then
-// the client's input is drained until it closes or the drain time passes.
-// Closed with unread input, the connection would be reset, and a Windows
-// client would lose the answer it had already been sent.
+// Closes a connection after its last answer: its place among the 64 is
+// given back at once, the sending side is shut, then the client's input is
+// drained until it closes or the drain time passes. Closed with unread
+// input, the connection would be reset, and the client (on Windows, or one
+// that still sends) would lose the answer it had already been sent.
 template <class Stream>
-class Farewell : public std::enable_shared_from_this<Farewell<Stream>> {
+class Farewell final : public ClosingConnection,
+                       public std::enable_shared_from_this<Farewell<Stream>> {
   public:
-    Farewell(Stream stream, std::optional<ConnectionSlot> slot)
-        : stream_(std::move(stream)), slot_(std::move(slot)) {}
+    Farewell(FeedServer::Impl& server, Stream stream)
+        : server_(server), stream_(std::move(stream)) {}
+    ~Farewell() {
+        if (at_ != server_.closing.end()) server_.closing.erase(at_);
+    }
+    Farewell(const Farewell&) = delete;
+    Farewell& operator=(const Farewell&) = delete;
 
-    static void start(Stream stream, std::optional<ConnectionSlot> slot = {}) {
-        auto farewell = std::make_shared<Farewell>(std::move(stream), std::move(slot));
+    static void start(FeedServer::Impl& server, Stream stream,
+                      std::optional<ConnectionSlot> slot = {}) {
+        slot.reset();
+        if (server.closing.size() >= kMaxClosing) {
+            if (auto oldest = server.closing.front().lock()) oldest->closeNow();
+        }
+        auto farewell = std::make_shared<Farewell>(server, std::move(stream));
+        farewell->at_ = server.closing.insert(server.closing.end(), farewell->weak_from_this());
         StreamControls<Stream>::shutSending(farewell->stream_);
         StreamControls<Stream>::expiresAfter(farewell->stream_, kDrainTime);
         farewell->drain();
+    }
+
+    // Its read ends with an error, and the drain with it.
+    void closeNow() override {
+        server_.closing.erase(at_);
+        at_ = server_.closing.end();
+        beast::get_lowest_layer(stream_).close();
     }
 
   private:
@@ -121,8 +150,9 @@ class Farewell : public std::enable_shared_from_this<Farewell<Stream>> {
             });
     }
 
+    FeedServer::Impl& server_;
     Stream stream_;
-    std::optional<ConnectionSlot> slot_;
+    std::list<std::weak_ptr<ClosingConnection>>::iterator at_ = server_.closing.end();
     char sink_[4096];
     std::size_t drained_ = 0;
 };
@@ -158,7 +188,7 @@ class WebSocketClient final : public FeedClient,
             if (!error) {
                 self->start();
             } else if (error == websocket::condition::handshake_failed) {
-                Farewell<Stream>::start(std::move(self->socket_.next_layer()),
+                Farewell<Stream>::start(self->server_, std::move(self->socket_.next_layer()),
                                         std::move(self->slot_));
             }
         });
@@ -220,10 +250,11 @@ class WebSocketClient final : public FeedClient,
 
 template <class Stream>
 class HttpConnection final : public WaitingConnection,
+                             public LineClient,
                              public std::enable_shared_from_this<HttpConnection<Stream>> {
   public:
     HttpConnection(FeedServer::Impl& server, Stream stream)
-        : server_(server), stream_(std::move(stream)), slot_(server) {}
+        : server_(server), stream_(std::move(stream)), slot_(server), lineTimer_(server.io) {}
     ~HttpConnection() { stopWaiting(); }
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -247,6 +278,13 @@ class HttpConnection final : public WaitingConnection,
         stream_.close();
     }
 
+    // The line has run: its answer, and the connection goes on.
+    void lineAnswered(const CommandLine& line, const std::string& stateJson) override {
+        line_.reset();
+        lineTimer_.cancel();
+        write(lineAnswer(parser_->get(), line.text, line.said, stateJson));
+    }
+
   private:
     void stopWaiting() {
         if (waitingAt_) server_.waiting.erase(*std::exchange(waitingAt_, std::nullopt));
@@ -260,10 +298,15 @@ class HttpConnection final : public WaitingConnection,
             // silent too long or failing on the socket is not.
             bool unreadable =
                 error.category() == http::make_error_code(http::error::header_limit).category();
-            if (unreadable) write(unreadableRequestAnswer(error));
+            if (unreadable) write(unreadableRequestAnswer(error, parser_->get(), server_.port));
             return;
         }
-        Answer answer = answerRequest(parser_->get(), server_.port, *server_.currentState());
+        Answer answer = answerRequest(parser_->get(), server_.port, *server_.currentState(),
+                                      server_.lines.check);
+        if (answer.line) {
+            takeLine(std::move(*answer.line));
+            return;
+        }
         if (!answer.openFeed) {
             write(std::move(answer.response));
             return;
@@ -277,6 +320,48 @@ class HttpConnection final : public WaitingConnection,
         client->open(parser_->release());
     }
 
+    // Hands the line to the game thread, unless too many wait already, and
+    // waits for its answer; reading the next request waits too.
+    void takeLine(std::string text) {
+        const Request& request = parser_->get();
+        if (server_.lineClients.size() >= kMaxWaitingLines) {
+            write(lineRefusal(request, http::status::service_unavailable,
+                              "too many lines are waiting"));
+            return;
+        }
+        auto line = std::make_shared<CommandLine>(std::move(text));
+        server_.lineClients.emplace(line.get(), this->weak_from_this());
+        line_ = line;
+        try {
+            server_.lines.take(line);
+        } catch (...) {
+            // No memory for the hand-over: the line never runs.
+            server_.lineClients.erase(line.get());
+            line_.reset();
+            write(lineRefusal(request, http::status::service_unavailable,
+                              "the game did not take it in time"));
+            return;
+        }
+        waitForLine(line);
+    }
+
+    // A line that has not begun when its time is up never runs: its client
+    // is told so. One that has begun is answered when it is back.
+    void waitForLine(const std::shared_ptr<CommandLine>& line) {
+        lineTimer_.expires_after(kLineBegin);
+        lineTimer_.async_wait([self = this->shared_from_this(), line](beast::error_code) {
+            if (self->line_ != line) return;
+            if (!line->expire()) {
+                self->waitForLine(line);
+                return;
+            }
+            self->server_.lineClients.erase(line.get());
+            self->line_.reset();
+            self->write(lineRefusal(self->parser_->get(), http::status::service_unavailable,
+                                    "the game did not take it in time"));
+        });
+    }
+
     void write(Response response) {
         response_ = std::move(response);
         StreamControls<Stream>::expiresAfter(stream_, kWriteTime);
@@ -286,7 +371,7 @@ class HttpConnection final : public WaitingConnection,
                               if (self->response_.keep_alive()) {
                                   self->readNext();
                               } else {
-                                  Farewell<Stream>::start(std::move(self->stream_),
+                                  Farewell<Stream>::start(self->server_, std::move(self->stream_),
                                                           std::move(self->slot_));
                               }
                           });
@@ -301,10 +386,13 @@ class HttpConnection final : public WaitingConnection,
     beast::flat_buffer buffer_{kMaxRequestBuffer};
     std::optional<RequestParser> parser_;
     Response response_;
+    // The line its client waits on, if any, and the time it may take to begin.
+    std::shared_ptr<CommandLine> line_;
+    asio::steady_timer lineTimer_;
 };
 
 template <class Stream>
-void turnAway(Stream stream) {
+void turnAway(FeedServer::Impl& server, Stream stream) {
     struct Refusal {
         Stream stream;
         Response response = busyAnswer();
@@ -312,8 +400,8 @@ void turnAway(Stream stream) {
     auto refusal = std::make_shared<Refusal>(Refusal{std::move(stream)});
     StreamControls<Stream>::expiresAfter(refusal->stream, kWriteTime);
     http::async_write(refusal->stream, refusal->response,
-                      [refusal](beast::error_code error, std::size_t) {
-                          if (!error) Farewell<Stream>::start(std::move(refusal->stream));
+                      [&server, refusal](beast::error_code error, std::size_t) {
+                          if (!error) Farewell<Stream>::start(server, std::move(refusal->stream));
                       });
 }
 
@@ -328,7 +416,7 @@ void serveConnection(FeedServer::Impl& server, Stream stream) {
         if (auto oldest = server.waiting.front().lock()) oldest->giveWay();
     }
     if (server.connections >= kMaxConnections) {
-        turnAway(std::move(stream));
+        turnAway(server, std::move(stream));
         return;
     }
     std::make_shared<HttpConnection<Stream>>(server, std::move(stream))->readNext();

@@ -5,7 +5,9 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <cctype>
 
+#include "feed/control_page.h"
 #include "feed/scoreboard_page.h"
+#include "feed/state_json.h"
 
 namespace brawlkeeper::feed {
 
@@ -73,6 +75,97 @@ Response contentAnswer(const Request& request, std::string_view type, std::strin
     return response;
 }
 
+Response jsonAnswer(const Request& request, http::status status, std::string body) {
+    Response response{status, request.version()};
+    response.set(http::field::content_type, "application/json");
+    response.set(http::field::cache_control, "no-store");
+    response.keep_alive(request.keep_alive());
+    if (request.method() == http::verb::head) {
+        response.content_length(body.size());
+    } else {
+        response.body() = std::move(body);
+        response.prepare_payload();
+    }
+    return response;
+}
+
+bool isCommandPath(const Request& request) {
+    std::string_view target = request.target();
+    return target.substr(0, target.find('?')) == "/command";
+}
+
+// A valid UTF-8 sequence starts at text[at]: its length, or 0.
+std::size_t utf8Sequence(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if (next < low || next > high) return 0;
+        low = 0x80;
+        high = 0xbf;
+    }
+    return length;
+}
+
+// What the checks of a line's request say before its body is read: who
+// sent it, and how. Null when it may go on.
+std::optional<Response> refuseLineRequest(const Request& request, std::uint16_t port) {
+    if (!isOwnHost(request[http::field::host], port)) {
+        return jsonAnswer(
+            request, http::status::forbidden,
+            errorJson("not this computer's page: Host is not 127.0.0.1:" + std::to_string(port) +
+                      " or localhost:" + std::to_string(port)));
+    }
+    if (request.method() != http::verb::post) {
+        Response response = jsonAnswer(request, http::status::method_not_allowed,
+                                       errorJson("only POST runs a line"));
+        response.set(http::field::allow, "POST");
+        return response;
+    }
+    // A page elsewhere may read the board but never change it. A browser
+    // sends its page's Origin with every POST; a program sends none.
+    auto site = request.find("Sec-Fetch-Site");
+    if (isForeignOrigin(request, port) ||
+        (site != request.end() && iequals(site->value(), "cross-site"))) {
+        return jsonAnswer(request, http::status::forbidden,
+                          errorJson("a page of another site cannot change the board"));
+    }
+    return std::nullopt;
+}
+
+Response lineTooLong(const Request& request) {
+    Response response =
+        jsonAnswer(request, http::status::payload_too_large, errorJson("a line is at most 1 KiB"));
+    response.keep_alive(false);
+    return response;
+}
+
+// The control page's buttons change the board: no page of another site may
+// frame it and borrow a click. A dock in a streaming program is a window of
+// its own, not a frame.
+Response controlPageAnswer(const Request& request) {
+    Response response = contentAnswer(request, "text/html; charset=utf-8", controlPage());
+    response.set(http::field::x_frame_options, "DENY");
+    response.set("Content-Security-Policy", "frame-ancestors 'none'");
+    return response;
+}
+
 }  // namespace
 
 void limitRequest(RequestParser& parser) {
@@ -80,8 +173,71 @@ void limitRequest(RequestParser& parser) {
     parser.body_limit(kMaxRequestBody);
 }
 
-Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson) {
+std::variant<LineWords, std::string> readLineBody(std::string_view body) {
+    if (body.ends_with("\r\n")) {
+        body.remove_suffix(2);
+    } else if (body.ends_with('\n')) {
+        body.remove_suffix(1);
+    }
+    for (std::size_t at = 0; at < body.size();) {
+        std::size_t length = utf8Sequence(body, at);
+        if (length == 0) return std::string("not UTF-8");
+        at += length;
+    }
+    for (char c : body) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            return std::string("a control character (a line end, a tab, NUL, ...)");
+        }
+        if (c == ';') return std::string("a ';': one line a request");
+        if (c == '\\') return std::string("a backslash");
+    }
+    LineWords read{std::string(body), {}};
+    std::size_t i = 0;
+    while (true) {
+        while (i < body.size() && body[i] == ' ') ++i;
+        if (i == body.size()) break;
+        std::string word;
+        while (i < body.size() && body[i] != ' ') {
+            if (body[i] != '"') {
+                word += body[i++];
+                continue;
+            }
+            std::size_t close = body.find('"', i + 1);
+            if (close == std::string_view::npos) return std::string("an unclosed quote");
+            word.append(body.substr(i + 1, close - i - 1));
+            i = close + 1;
+        }
+        read.words.push_back(std::move(word));
+    }
+    if (read.words.empty()) return std::string("an empty line");
+    return read;
+}
+
+Answer answerRequest(const Request& request, std::uint16_t port, const std::string& stateJson,
+                     LineCheck check) {
     Answer answer;
+    if (isCommandPath(request)) {
+        if (auto refusal = refuseLineRequest(request, port)) {
+            answer.response = std::move(*refusal);
+        } else if (request.body().size() > kMaxLineBody) {
+            answer.response = lineTooLong(request);
+        } else {
+            auto read = readLineBody(request.body());
+            std::optional<std::string> why;
+            if (auto* error = std::get_if<std::string>(&read)) {
+                why = std::move(*error);
+            } else {
+                why = check(std::get<LineWords>(read).words);
+            }
+            if (why) {
+                answer.response = jsonAnswer(request, http::status::bad_request, errorJson(*why));
+            } else {
+                answer.line = std::move(std::get<LineWords>(read).line);
+            }
+        }
+        return answer;
+    }
     if (!isOwnHost(request[http::field::host], port)) {
         answer.response = plainAnswer(http::status::forbidden, &request);
         return answer;
@@ -97,6 +253,8 @@ Answer answerRequest(const Request& request, std::uint16_t port, const std::stri
         answer.response = contentAnswer(request, "text/html; charset=utf-8", scoreboardPage());
     } else if (path == "/night") {
         answer.response = contentAnswer(request, "text/html; charset=utf-8", nightPage());
+    } else if (path == "/control") {
+        answer.response = controlPageAnswer(request);
     } else if (path == "/state.json") {
         answer.response = contentAnswer(request, "application/json", stateJson);
         // Public and harmless: an overlay maker's own page may read it from anywhere.
@@ -119,7 +277,14 @@ bool isForeignOrigin(const Request& request, std::uint16_t port) {
     return origin != request.end() && !isOwnOrigin(origin->value(), port);
 }
 
-Response unreadableRequestAnswer(const boost::beast::error_code& error) {
+Response unreadableRequestAnswer(const boost::beast::error_code& error, const Request& partial,
+                                 std::uint16_t port) {
+    if (error == http::error::body_limit && isCommandPath(partial)) {
+        std::optional<Response> refusal = refuseLineRequest(partial, port);
+        Response response = refusal ? std::move(*refusal) : lineTooLong(partial);
+        response.keep_alive(false);
+        return response;
+    }
     bool tooLong = error == http::error::header_limit;
     return plainAnswer(
         tooLong ? http::status::request_header_fields_too_large : http::status::bad_request,
@@ -128,6 +293,17 @@ Response unreadableRequestAnswer(const boost::beast::error_code& error) {
 
 Response busyAnswer() {
     return plainAnswer(http::status::service_unavailable, nullptr);
+}
+
+Response lineAnswer(const Request& request, std::string_view line,
+                    const std::vector<std::string>& said, std::string_view stateJson) {
+    return jsonAnswer(request, http::status::ok, lineAnswerJson(line, said, stateJson));
+}
+
+Response lineRefusal(const Request& request, http::status status, std::string_view why) {
+    Response response = jsonAnswer(request, status, errorJson(why));
+    response.keep_alive(false);
+    return response;
 }
 
 }  // namespace brawlkeeper::feed

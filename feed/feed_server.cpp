@@ -130,9 +130,25 @@ void FeedServer::Impl::deliver() {
     }
 }
 
+void FeedServer::Impl::lineDone(const std::shared_ptr<CommandLine>& line) {
+    auto found = lineClients.find(line.get());
+    if (found == lineClients.end()) return;
+    std::shared_ptr<feed::LineClient> client = found->second.lock();
+    lineClients.erase(found);
+    if (!client) return;
+    // The state right after the line, as /state.json served it then.
+    if (line->seq == renderedSeq && stateJson) {
+        client->lineAnswered(*line, *stateJson);
+    } else {
+        client->lineAnswered(*line, boardStateJson(line->state, line->seq));
+    }
+}
+
 std::unique_ptr<FeedServer> FeedServer::listen(std::uint16_t port, const BoardState& state,
-                                               std::uint64_t seq, std::string& error) {
-    std::unique_ptr<FeedServer> server(new FeedServer(std::make_unique<Impl>(port)));
+                                               std::uint64_t seq, FeedLines lines,
+                                               std::string& error) {
+    std::unique_ptr<FeedServer> server(
+        new FeedServer(std::make_unique<Impl>(port, std::move(lines))));
     // Rendered on the feed's thread when it is first asked for.
     server->publish(state, seq);
     Impl& impl = *server->impl_;
@@ -172,6 +188,11 @@ FeedServer::~FeedServer() {
 
 std::uint16_t FeedServer::port() const {
     return impl_->port;
+}
+
+void FeedServer::answer(std::shared_ptr<CommandLine> line) {
+    Impl& impl = *impl_;
+    boost::asio::post(impl.io, [&impl, line = std::move(line)] { impl.lineDone(line); });
 }
 
 void FeedServer::publish(const BoardState& state, std::uint64_t seq) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "feed/board_state.h"
 #include "feed/feed_server.h"
@@ -45,16 +46,36 @@ class WaitingConnection {
   protected:
     ~WaitingConnection() = default;
 };
+
+// A connection whose client waits for a line's answer.
+class LineClient {
+  public:
+    virtual void lineAnswered(const CommandLine& line, const std::string& stateJson) = 0;
+
+  protected:
+    ~LineClient() = default;
+};
+
+// A connection that has sent its last answer and drains what its client
+// still sends, outside the connections the limit counts.
+class ClosingConnection {
+  public:
+    virtual void closeNow() = 0;
+
+  protected:
+    ~ClosingConnection() = default;
+};
 }  // namespace feed
 
 struct FeedServer::Impl {
-    explicit Impl(std::uint16_t port) : port(port) {}
+    explicit Impl(std::uint16_t port, FeedLines lines = {}) : port(port), lines(std::move(lines)) {}
 
     void acceptNext();
     // The state as JSON, rendered again when a newer one was published.
     const feed::Json& currentState();
 
     const std::uint16_t port;
+    const FeedLines lines;
 
     // Handed over by the game thread, which then wakes the feed's thread,
     // unless a wake is already pending: a burst of changes before the feed's
@@ -82,6 +103,13 @@ struct FeedServer::Impl {
     // The connections waiting for a request (the first, or the next on a
     // kept-alive one), the longest waiting first.
     std::list<std::weak_ptr<feed::WaitingConnection>> waiting;
+    // The lines handed to the game thread and not yet answered, with the
+    // connection each one's client waits on.
+    std::unordered_map<const CommandLine*, std::weak_ptr<feed::LineClient>> lineClients;
+    // A line is back from the game thread: its client is answered.
+    void lineDone(const std::shared_ptr<CommandLine>& line);
+    // The connections draining after their last answer, the oldest first.
+    std::list<std::weak_ptr<feed::ClosingConnection>> closing;
 
     boost::asio::io_context io{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning{

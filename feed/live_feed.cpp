@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "feed/board_state.h"
+#include "feed/feed_lines.h"
 #include "feed/feed_server.h"
 #include "feed/night_standings.h"
 #include "plugin/brawlkeeper.h"
+#include "plugin/console_says.h"
 #include "score/change_notice.h"
 #include "score/decimal_text.h"
 #include "score/match_hooks.h"
@@ -20,6 +22,11 @@ std::unique_ptr<FeedServer> server;
 BoardState published;
 BoardState reading;
 std::uint64_t seq = 0;
+// Counts the servers started and stopped: a line handed over by one that
+// has gone since finds another number here, and never runs.
+std::uint64_t feedNumber = 0;
+// The console the feed's lines run on, while the feed is on.
+CVarManagerWrapper* lineConsole = nullptr;
 
 // Reads the owners' state; true when it differs from the one last
 // published, or none was.
@@ -57,6 +64,24 @@ void followForFeed(Brawlkeeper& plugin, bool on) {
     }
 }
 
+// The game thread: a client's line, run as if typed, unless the feed it
+// came through has gone or its time to begin has passed.
+void runLine(std::uint64_t number, const std::shared_ptr<CommandLine>& line) {
+    if (!server || number != feedNumber || lineConsole == nullptr || !line->begin()) return;
+    {
+        SaidLines said;
+        lineConsole->executeCommand(line->text);
+        line->said = said.take();
+    }
+    line->state = published;
+    line->seq = seq;
+    try {
+        server->answer(line);
+    } catch (...) {
+        // No memory to hand the answer over: its client waits until the feed closes.
+    }
+}
+
 void setFeedPort(Brawlkeeper& plugin, int port) {
     CVarManagerWrapper& console = *plugin.cvarManager;
     if (server && server->port() == port) return;
@@ -68,24 +93,32 @@ void setFeedPort(Brawlkeeper& plugin, int port) {
     followForFeed(plugin, true);
     bool changed = readChangedState();
     std::string error;
+    const std::uint64_t number = ++feedNumber;
+    FeedLines lines{&refuseFeedLine,
+                    [game = plugin.gameWrapper.get(), number](std::shared_ptr<CommandLine> line) {
+                        game->Execute([number, line = std::move(line)](GameWrapper*) {
+                            runLine(number, line);
+                        });
+                    }};
     try {
         server = FeedServer::listen(static_cast<std::uint16_t>(port), changed ? reading : published,
-                                    changed ? seq + 1 : seq, error);
+                                    changed ? seq + 1 : seq, std::move(lines), error);
     } catch (const std::exception& failure) {
         // No thread or no memory to be had: reported as a port that cannot be.
         error = failure.what();
     }
     if (!server) {
         followForFeed(plugin, false);
-        console.log("feed: cannot listen on " + address(port) + ": " + error);
+        say(console, "feed: cannot listen on " + address(port) + ": " + error);
         return;
     }
     if (changed) {
         std::swap(published, reading);
         ++seq;
     }
+    lineConsole = &console;
     setChangeListener(&publishChange);
-    console.log("feed: http://" + address(port) + "/");
+    say(console, "feed: http://" + address(port) + "/");
 }
 
 }  // namespace
@@ -106,6 +139,10 @@ void numberFeedStatesAfresh() {
 
 void stopFeed() {
     setChangeListener(nullptr);
+    // The lines handed over and not begun are never run; their clients'
+    // connections close with the server.
+    ++feedNumber;
+    lineConsole = nullptr;
     server.reset();
     stopNight();
     followMatchForFeed(nullptr, false);

@@ -9,6 +9,7 @@
 
 #include "feed/state_json.h"
 #include "output/history_file.h"
+#include "plugin/console_says.h"
 #include "score/change_notice.h"
 
 namespace brawlkeeper {
@@ -111,7 +112,7 @@ void readNight(CVarManagerWrapper& console) {
     if (!std::filesystem::exists(file, error)) return;
     std::ifstream in(file, std::ios::binary);
     if (std::string why = unreadable(file, in); !why.empty()) {
-        console.log("history.csv: cannot be read (" + why + "); the night starts empty");
+        say(console, "history.csv: cannot be read (" + why + "); the night starts empty");
         return;
     }
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -136,10 +137,10 @@ void readNight(CVarManagerWrapper& console) {
     }
     for (const RecordEntry& entry : night) join(entry);
     if (skipped == 1) {
-        console.log("history.csv: 1 line skipped (not a line of the record)");
+        say(console, "history.csv: 1 line skipped (not a line of the record)");
     } else if (skipped > 1) {
-        console.log("history.csv: " + std::to_string(skipped) +
-                    " lines skipped (not lines of the record)");
+        say(console,
+            "history.csv: " + std::to_string(skipped) + " lines skipped (not lines of the record)");
     }
 }
 

@@ -161,6 +161,24 @@ std::string nightStandingsJson(const Night& night) {
     });
 }
 
+std::string errorJson(std::string_view why) {
+    return json::serialize(json::object{{"error", validUtf8(why)}});
+}
+
+std::string lineAnswerJson(std::string_view line, const std::vector<std::string>& said,
+                           std::string_view stateJson) {
+    json::array lines;
+    for (const std::string& text : said) lines.emplace_back(validUtf8(text));
+    json::object object = {{"line", validUtf8(line)}, {"said", std::move(lines)}};
+    // The state is the feed's own text, as /state.json serves it: spliced in whole.
+    std::string text = json::serialize(object);
+    text.pop_back();
+    text += ",\"state\":";
+    text += stateJson;
+    text += '}';
+    return text;
+}
+
 std::string colourText(const ColourBytes& colour) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text = "#";

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "output/system_calls.h"
+#include "plugin/console_says.h"
 
 namespace brawlkeeper {
 
@@ -110,7 +111,7 @@ std::string writeErrorText(int error) {
 }
 
 void logWriteNote(const std::string& text) {
-    if (writeConsole != nullptr) writeConsole->log(text);
+    if (writeConsole != nullptr) say(*writeConsole, text);
 }
 
 void reportWrite(TextFile& file, int error) {

@@ -5,6 +5,7 @@
 #include "output/history_file.h"
 #include "output/output_folder.h"
 #include "overlay/overlay_text.h"
+#include "plugin/console_says.h"
 #include "score/decimal_text.h"
 #include "score/score_ops.h"
 
@@ -67,7 +68,7 @@ ChangeScope::~ChangeScope() {
 
 void undoLastChange(CVarManagerWrapper& console) {
     if (count == 0) {
-        console.log("bwk_undo: nothing to undo");
+        say(console, "bwk_undo: nothing to undo");
         return;
     }
     NoticeBatch batch;
@@ -90,7 +91,7 @@ void undoLastChange(CVarManagerWrapper& console) {
     line += ", orange ";
     appendDecimal(line, last.before.at(TeamIndex::Orange, StatKind::Points));
     line += ")";
-    console.log(line);
+    say(console, line);
 }
 
 void forgetChanges() {

@@ -4,6 +4,7 @@
 #include "overlay/overlay_style.h"
 #include "overlay/overlay_text.h"
 #include "plugin/brawlkeeper.h"
+#include "plugin/console_says.h"
 #include "score/board_changes.h"
 #include "score/change_notice.h"
 #include "score/game_match.h"
@@ -124,7 +125,7 @@ void Brawlkeeper::onGameTimeUpdated() {
     ServerWrapper match = gameWrapper->IsInOnlineGame() ? gameWrapper->GetOnlineGame()
                                                         : gameWrapper->GetGameEventAsServer();
     if (match.IsNull()) {
-        cvarManager->log("unable to check time, not in game");
+        brawlkeeper::say(*cvarManager, "unable to check time, not in game");
         return;
     }
     writeClockFile(match.GetSecondsRemaining());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/brawlkeeper.h"
+#include "plugin/console_says.h"
 #include "score/board_changes.h"
 #include "score/score_ops.h"
 
@@ -36,7 +37,7 @@ void handleStatTicker(GameWrapper& game, CVarManagerWrapper& console, const void
 
     // A message about nobody cannot be credited to a team: reported and dropped.
     if (receiver.IsNull()) {
-        console.log("null receiver");
+        say(console, "null receiver");
         return;
     }
     unsigned char team = receiver.GetTeamNum();

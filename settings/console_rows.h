@@ -5,6 +5,7 @@
 // loop (registerConsoleRows).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Bounds {
     float max = 0.0f;
 };
 
+// What a variable's text must be for the getter its reaction reads it with.
+// The console takes any text and reads what it can; a line over the live
+// feed is held to this (feed/feed_lines.h).
+enum class TextKind : std::uint8_t { Whole, Number, Colour, Any };
+
 // What a variable's change does, or a command without words.
 using Reaction = void (*)(Brawlkeeper&, const CVarWrapper&);
 // What a command does with the words it was given, its own name first.
@@ -38,6 +44,10 @@ struct ConsoleRow {
     bool readAtLoad = false;  // the change reaction also runs once, right after registering
     Reaction onChange = nullptr;
     CommandAction onCommand = nullptr;  // set for a command, which is no variable
+    TextKind text = TextKind::Whole;
+    // A command's own judgement of its words: its usage line when it would
+    // run nothing with them, else null. Pure, for any thread.
+    const char* (*refuseWords)(const std::vector<std::string>& words) = nullptr;
 };
 
 // The row makers, one per kind of row. Every variable is searchable; what
@@ -48,18 +58,19 @@ constexpr ConsoleRow flag(const char* name, const char* value, const char* about
     return {.name = name, .defaultValue = value, .description = about, .onChange = react};
 }
 // A saved setting, a number or a colour text, read once at load.
-constexpr ConsoleRow setting(const char* name, const char* value, const char* about,
-                             Reaction react) {
+constexpr ConsoleRow setting(const char* name, const char* value, const char* about, Reaction react,
+                             TextKind text) {
     return {.name = name,
             .defaultValue = value,
             .description = about,
             .readAtLoad = true,
-            .onChange = react};
+            .onChange = react,
+            .text = text};
 }
 // A place on the screen as a fraction of its size: a number between 0 and 1.
 constexpr ConsoleRow location(const char* name, const char* value, const char* about,
                               Reaction react) {
-    ConsoleRow row = setting(name, value, about, react);
+    ConsoleRow row = setting(name, value, about, react, TextKind::Number);
     row.bounds = {.hasMin = true, .min = 0.0f, .hasMax = true, .max = 1.0f};
     return row;
 }
@@ -81,12 +92,15 @@ constexpr ConsoleRow port(const char* name, const char* about, Reaction react) {
             .onChange = react};
 }
 // A command, with no permission asked.
-constexpr ConsoleRow command(const char* name, const char* about, CommandAction act) {
+constexpr ConsoleRow command(
+    const char* name, const char* about, CommandAction act,
+    const char* (*refuseWords)(const std::vector<std::string>&) = nullptr) {
     return {.name = name,
             .defaultValue = nullptr,
             .description = about,
             .save = false,
-            .onCommand = act};
+            .onCommand = act,
+            .refuseWords = refuseWords};
 }
 
 // Registers the rows in order: a variable is registered, read into its

@@ -6,6 +6,7 @@
 
 #include "output/history_file.h"
 #include "plugin/brawlkeeper.h"
+#include "plugin/console_says.h"
 #include "score/board_changes.h"
 #include "score/score_ops.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 const char* const kAddUsage =
     "bwk_add: usage: bwk_add blue|orange demolitions|exterminations|goals|points [N]";
+const char* const kUndoUsage = "bwk_undo: usage: bwk_undo";
 
 std::optional<TeamIndex> teamNamed(std::string_view word) {
     for (int team = 0; team < kTeamCount; ++team) {
@@ -83,16 +85,24 @@ namespace {
 void add(Brawlkeeper& plugin, const std::vector<std::string>& words) {
     std::optional<AddRequest> request = parseAdd(words);
     if (!request) {
-        plugin.cvarManager->log(kAddUsage);
+        say(*plugin.cvarManager, kAddUsage);
         return;
     }
     addToBoard(*request);
 }
 
+const char* refuseAddWords(const std::vector<std::string>& words) {
+    return parseAdd(words) ? nullptr : kAddUsage;
+}
+
+// A bind with a typo in it must not take a change back.
+const char* refuseUndoWords(const std::vector<std::string>& words) {
+    return words.size() == 1 ? nullptr : kUndoUsage;
+}
+
 void undo(Brawlkeeper& plugin, const std::vector<std::string>& words) {
-    // A bind with a typo in it must not take a change back.
-    if (words.size() != 1) {
-        plugin.cvarManager->log("bwk_undo: usage: bwk_undo");
+    if (refuseUndoWords(words) != nullptr) {
+        say(*plugin.cvarManager, kUndoUsage);
         return;
     }
     undoLastChange(*plugin.cvarManager);
@@ -100,21 +110,29 @@ void undo(Brawlkeeper& plugin, const std::vector<std::string>& words) {
 
 // A night line in the record: a marker with eight zeros, which whoever sums
 // the file adds nothing for. The board and every earlier line stay.
+const char* const kNewNightUsage = "bwk_new_night: usage: bwk_new_night";
+
+const char* refuseNewNightWords(const std::vector<std::string>& words) {
+    return words.size() == 1 ? nullptr : kNewNightUsage;
+}
+
 void newNight(Brawlkeeper& plugin, const std::vector<std::string>& words) {
-    if (words.size() != 1) {
-        plugin.cvarManager->log("bwk_new_night: usage: bwk_new_night");
+    if (refuseNewNightWords(words) != nullptr) {
+        say(*plugin.cvarManager, kNewNightUsage);
         return;
     }
     appendHistory("night", ScoreTable{});
-    plugin.cvarManager->log("new night: history.csv marks its start");
+    say(*plugin.cvarManager, "new night: history.csv marks its start");
 }
 
 const ConsoleRow kRows[] = {
     command("bwk_add",
-            "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", add),
-    command("bwk_undo", "takes the last change of the board back", undo),
+            "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", add,
+            refuseAddWords),
+    command("bwk_undo", "takes the last change of the board back", undo, refuseUndoWords),
     command("bwk_new_night",
-            "starts a new night: history.csv marks its start, the standings start empty", newNight),
+            "starts a new night: history.csv marks its start, the standings start empty", newNight,
+            refuseNewNightWords),
 };
 
 }  // namespace

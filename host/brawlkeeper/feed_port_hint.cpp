@@ -49,6 +49,7 @@ std::streamsize FeedPortHint::xsputn(const char* text, std::streamsize count) {
 
 void FeedPortHint::lineEnded() {
     std::string hint = feedPortHint(line_);
+    if (watch_) watch_(line_);
     line_.clear();
     if (!hint.empty()) target_->sputn(hint.data(), static_cast<std::streamsize>(hint.size()));
 }

@@ -20,9 +20,9 @@
 #include "file_reading.h"
 #include "host_run.h"
 #include "hostsim_arguments.h"
+#include "hostsim_loop.h"
 #include "platform.h"
 #include "sim_commands.h"
-#include "stoppable_input.h"
 #include "utf8_path.h"
 
 namespace {
@@ -43,22 +43,14 @@ bool readScripts(const std::vector<std::string>& names, std::vector<std::string>
     return true;
 }
 
-// At a terminal the session prompts and goes on after a bad line; anything
-// else is a script, which the first bad line ends.
-ScriptEnd runStandardInput(Host& host) {
-    StoppableInput input(standardInputDescriptor());
-    std::istream in(&input);
-    bool terminal = standardInputIsTerminal();
-    return runScript(host, in, "-", {terminal, !terminal});
-}
-
-// True when a script line could not run.
+// True when a script line could not run. The plugins' Execute work runs
+// between the lines, on this thread, in the order it came.
 bool runScripts(Host& host, const std::vector<std::string>& names,
                 const std::vector<std::string>& texts) {
+    HostsimLoop loop(host);
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::istringstream text(texts[i]);
-        ScriptEnd end = names[i] == "-" ? runStandardInput(host)
-                                        : runScript(host, text, names[i], {false, true});
+        ScriptEnd end = names[i] == "-" ? loop.runStandardInput() : loop.runScript(text, names[i]);
         if (end == ScriptEnd::Failed) return true;
         if (end == ScriptEnd::Stopped) break;
     }

@@ -1,14 +1,15 @@
 // A plugin's way into the game.
 //
 //   GameWrapper  folders, post hooks on game functions, drawables, the current
-//                match and the local player
+//                match and the local player, work run on the game thread
 //
-// Every hook and drawable registered through one GameWrapper belongs to the
-// plugin the host gave it to.
+// Every hook, drawable and piece of work registered through one GameWrapper
+// belongs to the plugin the host gave it to.
 //
 // [x] folders, post hooks with and without caller, drawables, matches, local player
 // [x] whether a local match is played and whether a replay is shown
-// [ ] pre hooks, timeouts, the game thread
+// [x] the game thread: Execute from any thread, run in order, dropped at unload
+// [ ] pre hooks, timeouts
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,12 @@ class GameWrapper {
     void RegisterDrawable(std::function<void(CanvasWrapper)> handler);
     // Removes every drawable of this plugin.
     void UnregisterDrawables();
+
+    // Runs the function on the game thread, the thread of every other call
+    // into the plugin, in its own time (between two of the game's ticks);
+    // any thread may call it, and it returns at once. Work still queued when
+    // the plugin is unloaded is destroyed unrun, before the library closes.
+    void Execute(std::function<void(GameWrapper*)> theLambda);
 
     // A local (offline) match is played.
     bool IsInGame();

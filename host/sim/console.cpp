@@ -173,6 +173,14 @@ const CommandRecord* Console::findCommand(std::string_view name) const {
     return found == commands_.end() ? nullptr : &found->second;
 }
 
+std::vector<std::string> Console::hostCommands() const {
+    std::vector<std::string> names;
+    for (const auto& [name, command] : commands_) {
+        if (command.host) names.push_back(name);
+    }
+    return names;
+}
+
 void Console::dropOwner(PluginContext* owner) {
     std::vector<std::string> gone;
     for (auto& [name, variable] : variables_) {

@@ -101,6 +101,8 @@ class Console {
     // Names of variables and plugin commands, in the order they were first registered.
     const std::vector<std::string>& registrations() const { return registrations_; }
     const CommandRecord* findCommand(std::string_view name) const;
+    // The names of the host's own commands, in name order.
+    std::vector<std::string> hostCommands() const;
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
 

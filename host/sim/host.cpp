@@ -2,6 +2,7 @@
 // [x] unloading: onUnload, then every variable, hook, drawable, handler and
 //     command of the plugin, the host's reference, deleteMe, and the library
 // [x] the texts of saved variables kept across unload, replayed after onLoad
+// [x] a plugin's queued game-thread work dropped at its unload
 // [x] cl_settings_refreshplugins
 // [ ] plugin folders, hot reload on file change
 #include "host.h"
@@ -127,6 +128,7 @@ void Host::unload(LoadedPlugin& plugin, bool loaded) {
     }
     keepSavedTexts(plugin.context, loaded);
     // Nothing of the plugin may run, or even be destroyed, once its code is gone.
+    postedWork_.dropOwner(&plugin.context);
     if (options_.keepHooks) {
         events_.retireOwner(&plugin.context);
     } else {

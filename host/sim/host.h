@@ -15,6 +15,7 @@
 #include "game_events.h"
 #include "game_world.h"
 #include "plugin_call.h"
+#include "posted_work.h"
 #include "settings_pages.h"
 
 namespace hostsim {
@@ -52,6 +53,8 @@ class Host {
     GameWorld& world() { return world_; }
     GameEvents& events() { return events_; }
     SettingsPages& settingsPages() { return settingsPages_; }
+    // The game thread's queue of the plugins' Execute work.
+    PostedWork& postedWork() { return postedWork_; }
     const HostOptions& options() const { return options_; }
     std::ostream& out() { return *options_.out; }
     std::ostream& err() { return *options_.err; }
@@ -94,6 +97,7 @@ class Host {
 
     HostOptions options_;
     PluginCalls pluginCalls_;
+    PostedWork postedWork_{pluginCalls_};
     Console console_;
     GameWorld world_;
     GameEvents events_;

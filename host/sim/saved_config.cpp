@@ -103,7 +103,26 @@ std::optional<std::string> nameSetBy(const std::string& line) {
 }  // namespace
 
 std::filesystem::path savedConfigPath(const Host& host) {
-    return host.options().rootFolder / "cfg" / "config.cfg";
+    return savedConfigPath(host.options().rootFolder);
+}
+
+std::filesystem::path savedConfigPath(const std::filesystem::path& root) {
+    return root / "cfg" / "config.cfg";
+}
+
+std::optional<std::string> savedTextIn(const std::filesystem::path& root, std::string_view name) {
+    std::string bytes;
+    if (readWholeFile(savedConfigPath(root), &bytes)) return std::nullopt;
+    std::optional<std::string> text;
+    for (const FileLine& line : splitFileText(bytes).lines) {
+        if (isQuiet(line.content)) continue;
+        std::string problem;
+        auto words = splitWords(line.content, &problem);
+        if (!words || words->size() < 2 || words->front() != name) continue;
+        text = (*words)[1];
+        for (std::size_t i = 2; i < words->size(); ++i) *text += " " + (*words)[i];
+    }
+    return text;
 }
 
 SavedConfig readSavedConfig(Host& host) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace hostsim {
 
@@ -23,6 +24,11 @@ struct SavedConfig {
 };
 
 std::filesystem::path savedConfigPath(const Host& host);
+std::filesystem::path savedConfigPath(const std::filesystem::path& root);
+// The text the saved settings of a root give a variable, read as a replay
+// would read them (the last line that sets it wins), with no host and no
+// lock: nullopt when no line sets it or the file cannot be read.
+std::optional<std::string> savedTextIn(const std::filesystem::path& root, std::string_view name);
 // Reads the file and hands its lines to the host as the first kept texts,
 // replayed after the plugin's onLoad.
 SavedConfig readSavedConfig(Host& host);

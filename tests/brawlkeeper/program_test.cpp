@@ -18,7 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kUsage =
     "usage: brawlkeeper [--stats-api tcp://HOST:PORT|ws://HOST:PORT] [--plugin FILE] "
-    "[--root DIR] [--no-config] [--no-console] [--help] [--version]\n";
+    "[--root DIR] [--no-config] [--no-console] [--help] [--version]\n"
+    "       brawlkeeper [--root DIR] [--port PORT] --send LINE...\n";
 
 class Program : public BrawlkeeperFixture {
   protected:
@@ -52,6 +53,11 @@ TEST_F(Program, OptionsAreReadOrRefusedWithTheUsage) {
         {{"--stats-api"}, "--stats-api needs a value"},
         {{"--root", ""}, "--root needs a file or folder name, not an empty one"},
         {{"leftover"}, "unexpected argument leftover"},
+        {{"--send"}, "--send needs a console line after it"},
+        {{"--port", "65536", "--send", "bwk_undo"},
+         "--port needs a port from 1 to 65535, not \"65536\""},
+        {{"--port", "8950"}, "--port is for --send"},
+        {{"--no-config", "--send", "bwk_undo"}, "--no-config is for a run, not for --send"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.problem);

@@ -117,6 +117,15 @@ TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
     EXPECT_EQ(night.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_EQ(night.body, readFile(BWK_NIGHT_PAGE).value());
 
+    // The control page's buttons change the board: no other site may frame it.
+    HttpReply control = httpRequest(port_, "GET", "/control");
+    EXPECT_EQ(control.status, 200);
+    EXPECT_EQ(control.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(control.headers["x-frame-options"], "DENY");
+    EXPECT_EQ(control.headers["content-security-policy"], "frame-ancestors 'none'");
+    EXPECT_EQ(control.body, readFile(BWK_CONTROL_PAGE).value());
+    EXPECT_EQ(page.headers.count("x-frame-options"), 0u);
+
     HttpReply state = httpRequest(port_, "GET", "/state.json");
     EXPECT_EQ(state.status, 200);
     EXPECT_EQ(state.headers["content-type"], "application/json");
@@ -325,12 +334,74 @@ TEST_F(LiveFeed, AConnectionWithNoWholeRequestInTenSecondsIsClosed) {
     RawConnection silent(port_);
     RawConnection slow(port_);
     slow.send("GET /state.json HTTP/1.1\r\nHost: 127.0.0.1");
-    EXPECT_EQ(silent.receive(9s), "");
+    // A line whose body comes too slowly never runs.
+    RawConnection slowLine(port_);
+    slowLine.send("POST /command HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                  "\r\nContent-Length: 20\r\n\r\nbwk_add blue");
+    std::this_thread::sleep_for(5s);
+    slowLine.send(" goals");
+    EXPECT_EQ(silent.receive(4s), "");
     EXPECT_FALSE(silent.closed());
     EXPECT_EQ(silent.receive(3s), "");
     EXPECT_TRUE(silent.closed());
-    EXPECT_EQ(slow.receive(1s), "");
-    EXPECT_TRUE(slow.closed());
+    for (RawConnection* connection : {&slow, &slowLine}) {
+        EXPECT_EQ(connection->receive(1s), "");
+        EXPECT_TRUE(connection->closed());
+    }
+    EXPECT_EQ(host().postedWork().run(), 0u);
+    EXPECT_EQ(stat("blueGoals"), "0");
+}
+
+TEST_F(LiveFeed, AConnectionAnsweredWithItsCloseGivesItsPlaceBackAtOnceAndIsReadWhole) {
+    listen();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    const std::string foreignHandshake =
+        "GET /feed HTTP/1.1\r\n" + host +
+        "Connection: Upgrade\r\nUpgrade: websocket\r\nOrigin: https://attacker.example\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    // Pages elsewhere take their 8 places; 64 more are refused and keep
+    // their sockets open.
+    std::vector<std::unique_ptr<FeedSocket>> foreign;
+    for (int i = 0; i < 8; ++i) {
+        foreign.push_back(std::make_unique<FeedSocket>(port_, "/feed", 0, "https://a.example"));
+        ASSERT_TRUE(foreign.back()->next());
+    }
+    std::vector<std::unique_ptr<RawConnection>> refused;
+    for (int i = 0; i < 64; ++i) {
+        refused.push_back(std::make_unique<RawConnection>(port_));
+        refused.back()->send(foreignHandshake);
+        std::string answer = refused.back()->receive(5s);
+        ASSERT_EQ(answer.substr(0, 12), "HTTP/1.1 503") << i << ": " << answer;
+    }
+    // The page's own client and a program are served at once.
+    FeedSocket page(port_, "/feed", 0, "http://127.0.0.1:" + std::to_string(port_));
+    ASSERT_TRUE(page.connected());
+    EXPECT_EQ(field(nextState(page), "/seq"), 1);
+    EXPECT_EQ(httpRequest(port_, "GET", "/state.json").status, 200);
+
+    // A client that sent more than was read still reads its answer whole.
+    struct Case {
+        std::string request;
+        std::string answerEnd;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\n" + host + "X-Pad: " + std::string(30000, 'a') + "\r\n\r\n",
+         "\r\n\r\nRequest Header Fields Too Large\n"},
+        {"POST /command HTTP/1.1\r\n" + host + "Content-Length: 40000\r\n\r\n" +
+             std::string(40000, 'b'),
+         "\r\n\r\n{\"error\":\"a line is at most 1 KiB\"}"},
+    };
+    for (const Case& c : cases) {
+        RawConnection client(port_);
+        client.send(c.request);
+        std::string answer;
+        while (!client.closed()) {
+            std::string more = client.receive(3s);
+            if (more.empty()) break;
+            answer += more;
+        }
+        EXPECT_TRUE(client.closed());
+        EXPECT_TRUE(answer.ends_with(c.answerEnd)) << answer;
+    }
 }
 
 TEST_F(LiveFeed, SilentConnectionsGiveWayAndTheSixtyFifthServedOneIsTurnedAway) {

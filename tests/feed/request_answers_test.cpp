@@ -24,6 +24,10 @@ std::vector<std::string> statusLines(const std::string& answers) {
 
 TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) {
     const std::string host = "Host: 127.0.0.1:8090\r\n";
+    auto line = [&host](std::string_view body) {
+        return "POST /command HTTP/1.1\r\n" + host +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+    };
     const std::string get = "GET /state.json HTTP/1.1\r\n" + host + "\r\n";
     const std::string handshake =
         "GET /feed HTTP/1.1\r\n" + host +
@@ -52,14 +56,48 @@ TEST(RequestAnswers, EveryRequestOfTheInputIsAnsweredUntilOneEndsTheConnection) 
         {"a body over 8 KiB",
          "GET / HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" + std::string(9000, 'b'),
          {"HTTP/1.1 400 Bad Request"}},
+        // A line runs on the game thread, here this one, and the next
+        // request waits for its answer.
+        {"two lines and a request",
+         line("bwk_add blue goals 1") + line("bwk_undo\r\n") + get,
+         {"HTTP/1.1 200 OK", "HTTP/1.1 200 OK", "HTTP/1.1 200 OK"}},
+        {"a refused line keeps the connection",
+         line("bwk_feed_port 9") + line("sim_unload") + line("bwk_value") + get,
+         {"HTTP/1.1 400 Bad Request", "HTTP/1.1 400 Bad Request", "HTTP/1.1 400 Bad Request",
+          "HTTP/1.1 200 OK"}},
+        {"a line over 1 KiB ends it",
+         line(std::string(1025, 'a')) + get,
+         {"HTTP/1.1 413 Payload Too Large"}},
+        {"a line beyond what is read ends it",
+         "POST /command HTTP/1.1\r\n" + host + "Content-Length: 9000\r\n\r\n" +
+             std::string(9000, 'b') + get,
+         {"HTTP/1.1 413 Payload Too Large"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         bwktest::FeedExchange exchange = bwktest::exchangeWithFeed(c.input, 8090);
-        EXPECT_EQ(statusLines(exchange.answers), c.statuses);
+        EXPECT_EQ(statusLines(exchange.answers), c.statuses) << exchange.answers;
         // Once the client has gone, its connection has given its slot back.
         EXPECT_EQ(exchange.connectionsLeft, 0u);
     }
+}
+
+TEST(RequestAnswers, ALinesAnswerSaysWhatItSaidAndTheStateAfter) {
+    const std::string line = "bwk_value \"Red \xc3\xa9\" 2\n";
+    std::string answers = bwktest::exchangeWithFeed(
+                              "POST /command HTTP/1.1\r\nHost: localhost:8090\r\n"
+                              "Content-Length: " +
+                                  std::to_string(line.size()) + "\r\n\r\n" + line,
+                              8090)
+                              .answers;
+    std::string body = answers.substr(answers.find("\r\n\r\n") + 4);
+    EXPECT_TRUE(body.starts_with(R"({"line":"bwk_value \"Red )"
+                                 "\xc3\xa9"
+                                 R"(\" 2","said":["ran bwk_value \"Red )"
+                                 "\xc3\xa9"
+                                 R"(\" 2"],"state":{"seq":1,)"))
+        << body;
+    EXPECT_TRUE(body.ends_with("}}")) << body;
 }
 
 TEST(RequestAnswers, OnlyThePagesOwnOriginOrNoneIsAtHome) {

@@ -60,7 +60,7 @@ std::uint16_t freePort() {
 }
 
 HttpReply httpRequest(std::uint16_t port, std::string_view method, std::string_view target,
-                      const std::map<std::string, std::string>& headers) {
+                      const std::map<std::string, std::string>& headers, std::string_view body) {
     asio::io_context io;
     tcp::socket socket(io);
     HttpReply reply;
@@ -78,6 +78,10 @@ HttpReply httpRequest(std::uint16_t port, std::string_view method, std::string_v
         }
     }
     request.set(http::field::connection, "close");
+    if (request.method() == http::verb::post) {
+        request.body() = body;
+        request.prepare_payload();
+    }
     http::write(socket, request, error);
     if (error) return reply;
     beast::flat_buffer buffer;

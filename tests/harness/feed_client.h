@@ -26,9 +26,10 @@ struct HttpReply {
 };
 
 // One request on a connection of its own. Host is 127.0.0.1:<port> unless
-// the headers give another ("" leaves it out).
+// the headers give another ("" leaves it out). A POST carries the body.
 HttpReply httpRequest(std::uint16_t port, std::string_view method, std::string_view target,
-                      const std::map<std::string, std::string>& headers = {});
+                      const std::map<std::string, std::string>& headers = {},
+                      std::string_view body = "");
 
 // Sends bytes on a new connection, then returns all that comes back until
 // the server closes it or, once something came, `quiet` passes with nothing more.

@@ -29,11 +29,35 @@ void runUntilWaiting(boost::asio::io_context& io) {
     }
 }
 
+// A plugin of a few names: bwk_add and bwk_undo take any words, bwk_value
+// takes a value, and bwk_feed_port is the console's alone.
+std::optional<std::string> checkLine(const std::vector<std::string>& words) {
+    const std::string& name = words.front();
+    if (name == "bwk_add" || name == "bwk_undo") return std::nullopt;
+    if (name == "bwk_feed_port") return "set the port at the console";
+    if (name != "bwk_value") return "not a variable or command of the scoreboard: " + name;
+    if (words.size() == 1) return "no value";
+    return std::nullopt;
+}
+
 }  // namespace
 
 FeedExchange exchangeWithFeed(std::string_view bytes, std::uint16_t port) {
     using boost::beast::test::stream;
-    brawlkeeper::FeedServer::Impl server(port);
+    brawlkeeper::FeedServer::Impl* running = nullptr;
+    // The game thread is this one: a line runs as soon as the server's work
+    // waits, says its own text and leaves the state as it was.
+    brawlkeeper::FeedLines lines{&checkLine,
+                                 [&running](std::shared_ptr<brawlkeeper::CommandLine> line) {
+                                     boost::asio::post(running->io, [&running, line] {
+                                         if (!line->begin()) return;
+                                         line->said = {"ran " + line->text};
+                                         line->seq = 1;
+                                         running->lineDone(line);
+                                     });
+                                 }};
+    brawlkeeper::FeedServer::Impl server(port, std::move(lines));
+    running = &server;
     server.publishedSeq = 1;
     FeedExchange exchange;
     {

@@ -1,7 +1,9 @@
 // Libraries that a host must refuse: one states another interface build,
 // the other exports no record at all. With FAKE_PLUGIN_SLOPPY, a plugin that
-// a host loads, and that leaves its hook and drawable behind at unload.
+// a host loads, and that leaves its hook and drawable behind at unload, and
+// hands the game thread a piece of work at load.
 #include <memory>
+#include <thread>
 
 #include "bakkesmod_plugin.h"
 
@@ -16,6 +18,11 @@ class FakePlugin final : public BakkesModPlugin {
         auto calls = std::make_shared<int>(0);
         gameWrapper->HookEventPost(FAKE_PLUGIN_SLOPPY, [calls](std::string) { ++*calls; });
         gameWrapper->RegisterDrawable([calls](CanvasWrapper) { ++*calls; });
+        // From another thread, as a plugin's own thread would.
+        std::thread([this, calls] {
+            gameWrapper->Execute(
+                [this, calls](GameWrapper*) { cvarManager->log("ran on the game thread"); });
+        }).join();
     }
 };
 #else

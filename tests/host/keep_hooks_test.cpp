@@ -44,6 +44,24 @@ TEST_F(KeepHooks, ALeftHookStaysInPlaceButItsClosedLibraryIsNeverCalled) {
     }
 }
 
+TEST_F(KeepHooks, APluginsWorkRunsOnTheGameThreadOrIsDroppedAtItsUnload) {
+    for (bool runFirst : {true, false}) {
+        SCOPED_TRACE(runFirst);
+        startHost(true);
+        ASSERT_TRUE(host().loadPlugin(FAKE_PLUGIN_SLOPPY)) << takeErrors();
+        takeOutput();
+        if (runFirst) {
+            EXPECT_EQ(host().postedWork().run(), 1u);
+            EXPECT_EQ(takeOutput(), "[FakePlugin] ran on the game thread\n");
+        }
+        // What is left is destroyed before the library closes, not after.
+        host().unloadPlugins();
+        EXPECT_FALSE(libraryResident(FAKE_PLUGIN_SLOPPY));
+        EXPECT_EQ(host().postedWork().run(), 0u);
+        EXPECT_EQ(takeOutput(), "");
+    }
+}
+
 // The plugin removes its own hooks and drawable at unload, so even a host
 // that keeps them reaches no plugin code afterwards.
 TEST(KeepHooksInHostsim, NoGameFunctionOrFrameReachesTheUnloadedPlugin) {

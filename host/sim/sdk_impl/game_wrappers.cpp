@@ -1,4 +1,4 @@
-// [x] GameWrapper folders, hooks, drawables, matches and the local player
+// [x] GameWrapper folders, hooks, drawables, matches, the local player, Execute
 // [x] the object wrappers the plugin reads: team bytes, names, the clock, the PRI
 // [x] a match's teams as a game array; whether a local match is played, a replay shown
 // [ ] every other game object and property of the real SDK
@@ -98,6 +98,11 @@ bool GameWrapper::IsInGame() {
 
 bool GameWrapper::IsInReplay() {
     return context_->host->world().inReplay();
+}
+
+void GameWrapper::Execute(std::function<void(GameWrapper*)> theLambda) {
+    context_->host->postedWork().post(context_,
+                                      [this, work = std::move(theLambda)] { work(this); });
 }
 
 bool GameWrapper::IsInOnlineGame() {
