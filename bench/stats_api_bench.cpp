@@ -43,10 +43,14 @@ class KeptActions : public stats_api::GameActions {
     void runClockUpdate() override {}
     void runStatTicker(const std::string&, std::optional<std::uint8_t>,
                        std::optional<std::uint8_t>) override {}
+    void setTeams(const std::vector<stats_api::StatsTeam>& given) override { teams = given.size(); }
+    void runReplay(bool) override {}
+    void runMatchDestroyed() override {}
 
     bool match = false;
     int matchStarts = 0;
     std::int32_t seconds = -1;
+    std::size_t teams = 0;
 };
 
 // The plain way to read an envelope whose Data is a JSON text: a document

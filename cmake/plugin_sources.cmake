@@ -19,6 +19,7 @@ set(BWK_PLUGIN_FILE_FAULTS output/file_faults.cpp)
 # them too.
 set(BWK_PLUGIN_FEED_REQUESTS feed/feed_requests.cpp feed/state_json.cpp feed/boost_json.cpp)
 set(BWK_PLUGIN_FEED_PAGE feed/scoreboard_page.html)
+set(BWK_PLUGIN_NIGHT_PAGE feed/night_page.html)
 set(BWK_PLUGIN_CONTROL_PAGE feed/control_page.html)
 # Listed apart: the feed's listener, its connections and its delivery of
 # states, which the test build compiles again with a failure open to a test
@@ -34,6 +35,7 @@ set(BWK_PLUGIN_SOURCES
   score/score_ops.cpp
   score/stat_intake.cpp
   score/match_hooks.cpp
+  score/game_match.cpp
   score/board_changes.cpp
   score/change_notice.cpp
   output/output_folder.cpp
@@ -49,5 +51,6 @@ set(BWK_PLUGIN_SOURCES
   settings/night_commands.cpp
   feed/board_state.cpp
   feed/live_feed.cpp
+  feed/night_standings.cpp
   feed/feed_lines.cpp
 )

@@ -24,6 +24,18 @@ ColourBytes colourBytes(const LinearColor& colour) {
             channelByte(colour.A)};
 }
 
+// Copies the match field by field, so that its strings keep their buffers.
+void copyMatch(GameMatch& into, const GameMatch& from) {
+    into.kind = from.kind;
+    into.replay = from.replay;
+    into.teams.resize(from.teams.size());
+    for (std::size_t i = 0; i < from.teams.size(); ++i) {
+        into.teams[i].team = from.teams[i].team;
+        into.teams[i].name.assign(from.teams[i].name);
+        into.teams[i].color = from.teams[i].color;
+    }
+}
+
 }  // namespace
 
 void readBoardState(BoardState& state) {
@@ -46,6 +58,13 @@ void readBoardState(BoardState& state) {
     state.demolitionsLabel.assign(text.demolitionsLabel);
     state.exterminationsLabel.assign(text.exterminationsLabel);
     state.pointsLabel.assign(text.pointsLabel);
+    if (matchFollowed()) {
+        if (!state.match) state.match.emplace();
+        copyMatch(*state.match, gameMatch());
+    } else {
+        state.match.reset();
+    }
+    state.night = currentNight();
 }
 
 }  // namespace brawlkeeper

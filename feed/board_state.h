@@ -1,13 +1,17 @@
 // What a viewer of the board sees, as one value: the table, the point
-// values, the clock's text, the labels, the four colours and the three
-// switches. The game thread reads it from the owners; the feed's thread
-// turns it into the JSON text it serves (feed/state_json.h).
+// values, the clock's text, the labels, the four colours, the three
+// switches, the match as the game says it and the night. The game thread reads it from the owners;
+// the feed's thread turns it into the JSON text it serves (feed/state_json.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "feed/night_standings.h"
+#include "score/game_match.h"
 #include "score/score_table.h"
 
 namespace brawlkeeper {
@@ -33,6 +37,10 @@ struct BoardState {
     std::string demolitionsLabel;
     std::string exterminationsLabel;
     std::string pointsLabel;
+    // None while the scoreboard is switched off: the board does not follow the game.
+    std::optional<GameMatch> match;
+    // The night as last read or joined; the same object until it changes.
+    std::shared_ptr<const Night> night;
     bool operator==(const BoardState&) const = default;
 };
 

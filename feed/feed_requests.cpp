@@ -251,6 +251,8 @@ Answer answerRequest(const Request& request, std::uint16_t port, const std::stri
     std::string_view path = target.substr(0, target.find('?'));
     if (path == "/") {
         answer.response = contentAnswer(request, "text/html; charset=utf-8", scoreboardPage());
+    } else if (path == "/night") {
+        answer.response = contentAnswer(request, "text/html; charset=utf-8", nightPage());
     } else if (path == "/control") {
         answer.response = controlPageAnswer(request);
     } else if (path == "/state.json") {

@@ -66,7 +66,7 @@ struct Answer {
 };
 
 // Host must be 127.0.0.1:<port> or localhost:<port> (403), the path one of
-// /, /control, /state.json, /feed (GET or HEAD, else 405) and /command (POST, else 405)
+// /, /night, /control, /state.json, /feed (GET or HEAD, else 405) and /command (POST, else 405)
 // (404 for any other), and a request for /feed a WebSocket upgrade whose key
 // is 16 bytes in base64 (400); the rest of the handshake is the WebSocket's
 // to judge. A line for /command comes from no page elsewhere (403 for an

@@ -5,10 +5,12 @@
 #include "feed/board_state.h"
 #include "feed/feed_lines.h"
 #include "feed/feed_server.h"
+#include "feed/night_standings.h"
 #include "plugin/brawlkeeper.h"
 #include "plugin/console_says.h"
 #include "score/change_notice.h"
 #include "score/decimal_text.h"
+#include "score/match_hooks.h"
 
 namespace brawlkeeper {
 
@@ -51,6 +53,17 @@ std::string address(int port) {
     return text;
 }
 
+// What only the feed shows, the match as the game says it and the night,
+// is followed while it is on, and read before its first state.
+void followForFeed(Brawlkeeper& plugin, bool on) {
+    followMatchForFeed(&plugin, on);
+    if (on) {
+        followNight(*plugin.cvarManager);
+    } else {
+        stopNight();
+    }
+}
+
 // The game thread: a client's line, run as if typed, unless the feed it
 // came through has gone or its time to begin has passed.
 void runLine(std::uint64_t number, const std::shared_ptr<CommandLine>& line) {
@@ -70,10 +83,14 @@ void runLine(std::uint64_t number, const std::shared_ptr<CommandLine>& line) {
 }
 
 void setFeedPort(Brawlkeeper& plugin, int port) {
+    CVarManagerWrapper& console = *plugin.cvarManager;
     if (server && server->port() == port) return;
     stopFeed();
-    if (port <= 0 || port > 65535) return;
-    CVarManagerWrapper& console = *plugin.cvarManager;
+    if (port <= 0 || port > 65535) {
+        followForFeed(plugin, false);
+        return;
+    }
+    followForFeed(plugin, true);
     bool changed = readChangedState();
     std::string error;
     const std::uint64_t number = ++feedNumber;
@@ -91,6 +108,7 @@ void setFeedPort(Brawlkeeper& plugin, int port) {
         error = failure.what();
     }
     if (!server) {
+        followForFeed(plugin, false);
         say(console, "feed: cannot listen on " + address(port) + ": " + error);
         return;
     }
@@ -126,6 +144,8 @@ void stopFeed() {
     ++feedNumber;
     lineConsole = nullptr;
     server.reset();
+    stopNight();
+    followMatchForFeed(nullptr, false);
 }
 
 }  // namespace brawlkeeper

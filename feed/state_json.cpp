@@ -77,7 +77,89 @@ json::object teamJson(const BoardState& state, TeamIndex team) {
     return object;
 }
 
+std::string_view kindText(MatchKind kind) {
+    switch (kind) {
+        case MatchKind::Local:
+            return "local";
+        case MatchKind::Online:
+            return "online";
+        case MatchKind::None:
+            break;
+    }
+    return "none";
+}
+
+// "#rrggbb", lower case: a team's colour as the game gives it, without alpha.
+std::string rgbText(const std::array<std::uint8_t, 3>& colour) {
+    std::string text = colourText({colour[0], colour[1], colour[2], 0});
+    text.resize(7);
+    return text;
+}
+
+json::value matchJson(const std::optional<GameMatch>& match) {
+    if (!match) return nullptr;
+    json::array teams;
+    for (const MatchTeam& team : match->teams) {
+        teams.push_back(json::object{
+            {"team", team.team},
+            {"name", validUtf8(team.name)},
+            {"color", rgbText(team.color)},
+        });
+    }
+    return json::object{
+        {"kind", named(kindText(match->kind))},
+        {"replay", match->replay},
+        {"teams", std::move(teams)},
+    };
+}
+
+// Blue, orange or a draw, by points.
+std::string_view winner(const ScoreTable& board) {
+    std::int32_t blue = board.at(TeamIndex::Blue, StatKind::Points);
+    std::int32_t orange = board.at(TeamIndex::Orange, StatKind::Points);
+    if (blue == orange) return "draw";
+    return teamWord(blue > orange ? TeamIndex::Blue : TeamIndex::Orange);
+}
+
+json::object columnsJson(const ScoreTable& board, TeamIndex team) {
+    json::object columns;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        columns.emplace(named(kKindWords[kind]), board.at(team, static_cast<StatKind>(kind)));
+    }
+    return columns;
+}
+
+json::object standingJson(const Night::Standing& standing) {
+    json::object object = {
+        {"won", standing.won}, {"drawn", standing.drawn}, {"lost", standing.lost}};
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        object.emplace(named(kKindWords[kind]), standing.sums[static_cast<std::size_t>(kind)]);
+    }
+    return object;
+}
+
 }  // namespace
+
+std::string nightMatchesJson(const Night& night) {
+    json::array list;
+    for (const Night::Match& match : night.matches) {
+        list.push_back(json::object{
+            {"time", validUtf8(match.time)},
+            {"cause", validUtf8(match.cause)},
+            {named(teamWord(TeamIndex::Blue)), columnsJson(match.board, TeamIndex::Blue)},
+            {named(teamWord(TeamIndex::Orange)), columnsJson(match.board, TeamIndex::Orange)},
+            {"winner", named(winner(match.board))},
+        });
+    }
+    return json::serialize(list);
+}
+
+std::string nightStandingsJson(const Night& night) {
+    return json::serialize(json::object{
+        {named(teamWord(TeamIndex::Blue)), standingJson(night.standings[0])},
+        {named(teamWord(TeamIndex::Orange)), standingJson(night.standings[1])},
+    });
+}
 
 std::string errorJson(std::string_view why) {
     return json::serialize(json::object{{"error", validUtf8(why)}});
@@ -129,8 +211,22 @@ std::string boardStateJson(const BoardState& state, std::uint64_t seq) {
         {named(teamWord(TeamIndex::Orange)), teamJson(state, TeamIndex::Orange)},
         {"labels", std::move(labels)},
         {"values", std::move(values)},
+        {"match", matchJson(state.match)},
     };
-    return json::serialize(object);
+    // The night's two fields end the object, as the night made them: the
+    // list of up to 200 matches is not made again for each state.
+    std::string text = json::serialize(object);
+    text.pop_back();
+    if (state.night) {
+        text.append(R"(,"night":)").append(state.night->matchesJson);
+        text.append(R"(,"standings":)").append(state.night->standingsJson);
+    } else {
+        static const Night kNone;
+        text.append(R"(,"night":)").append(nightMatchesJson(kNone));
+        text.append(R"(,"standings":)").append(nightStandingsJson(kNone));
+    }
+    text += '}';
+    return text;
 }
 
 }  // namespace brawlkeeper

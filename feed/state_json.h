@@ -15,6 +15,10 @@ namespace brawlkeeper {
 // that are not UTF-8 become U+FFFD, one for each maximal invalid sequence.
 std::string boardStateJson(const BoardState& state, std::uint64_t seq);
 
+// A night's matches and standings as the state's "night" and "standings".
+std::string nightMatchesJson(const Night& night);
+std::string nightStandingsJson(const Night& night);
+
 // {"error":"<why>"}, and {"line":..,"said":[..],"state":<stateJson>}: the
 // answers to a console line over HTTP, their text valid UTF-8 as above.
 std::string errorJson(std::string_view why);

@@ -1,5 +1,6 @@
 #include "output/history_file.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "output/output_folder.h"
@@ -21,7 +22,92 @@ long long daysFromCivil(long long year, unsigned month, unsigned day) {
     return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
 }
 
+RecordListener recordListener = nullptr;
+
+// Reads the two digits at text[at] into value.
+bool twoDigits(std::string_view text, std::size_t at, int& value) {
+    if (at + 2 > text.size()) return false;
+    char high = text[at], low = text[at + 1];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return false;
+    value = (high - '0') * 10 + (low - '0');
+    return true;
+}
+
+// The moment a record's time names: 2026-12-16T21:50:04+01:00.
+std::optional<std::time_t> recordTime(std::string_view text) {
+    if (text.size() != 25 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || (text[19] != '+' && text[19] != '-') ||
+        text[22] != ':') {
+        return std::nullopt;
+    }
+    int century = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int offsetHours = 0, offsetMinutes = 0;
+    if (!twoDigits(text, 0, century) || !twoDigits(text, 2, year) || !twoDigits(text, 5, month) ||
+        !twoDigits(text, 8, day) || !twoDigits(text, 11, hour) || !twoDigits(text, 14, minute) ||
+        !twoDigits(text, 17, second) || !twoDigits(text, 20, offsetHours) ||
+        !twoDigits(text, 23, offsetMinutes)) {
+        return std::nullopt;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
+        offsetMinutes > 59) {
+        return std::nullopt;
+    }
+    long long local = daysFromCivil(century * 100LL + year, static_cast<unsigned>(month),
+                                    static_cast<unsigned>(day)) *
+                          86400 +
+                      hour * 3600LL + minute * 60LL + second;
+    long long offset = (offsetHours * 60LL + offsetMinutes) * 60;
+    return static_cast<std::time_t>(text[19] == '+' ? local - offset : local + offset);
+}
+
+bool knownCause(std::string_view cause) {
+    for (std::string_view known : {"match start", "reset", "unload", "undo", "night"}) {
+        if (cause == known) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool isRecordHeader(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::string_view header = historyHeader();
+    return line == header.substr(0, header.size() - 1);
+}
+
+std::optional<RecordEntry> readRecordLine(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    RecordEntry entry;
+    std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    std::optional<std::time_t> time = recordTime(line.substr(0, comma));
+    if (!time) return std::nullopt;
+    entry.timeText.assign(line.substr(0, comma));
+    entry.time = *time;
+    line.remove_prefix(comma + 1);
+    comma = line.find(',');
+    if (comma == std::string_view::npos || !knownCause(line.substr(0, comma))) return std::nullopt;
+    entry.cause.assign(line.substr(0, comma));
+    line.remove_prefix(comma);
+    for (std::int32_t& cell : entry.board.cells) {
+        if (line.empty() || line[0] != ',') return std::nullopt;
+        line.remove_prefix(1);
+        const char* end = line.data() + line.size();
+        auto [stop, error] = std::from_chars(line.data(), end, cell);
+        if (error != std::errc() || stop == line.data()) return std::nullopt;
+        line.remove_prefix(static_cast<std::size_t>(stop - line.data()));
+    }
+    if (!line.empty()) return std::nullopt;
+    return entry;
+}
+
+std::filesystem::path historyFilePath() {
+    return recordFilePath();
+}
+
+void setRecordListener(RecordListener listener) {
+    recordListener = listener;
+}
 
 const std::string& historyHeader() {
     static const std::string header = [] {
@@ -72,6 +158,7 @@ void appendHistory(std::string_view cause, const ScoreTable& board) {
         appendDecimal(line, cell);
     }
     line += '\n';
+    if (recordListener != nullptr) recordListener(line);
     appendRecordLine(std::move(line));
 }
 

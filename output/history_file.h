@@ -11,6 +11,8 @@
 #pragma once
 
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,28 @@ std::string localTimeText(std::time_t time);
 // The file that takes, at unload, the lines the record could not:
 // history-unsaved-YYYYMMDD-HHMMSS.csv with the local time.
 std::string unsavedRecordName(std::time_t time);
+
+// A line of the record, read back: its time as written and as a moment,
+// its cause (match start, reset, unload, undo, night) and its board.
+struct RecordEntry {
+    std::string timeText;
+    std::time_t time = 0;
+    std::string cause;
+    ScoreTable board;
+};
+
+// Reads one line of the record, without its line end (a CR before it is
+// allowed); nullopt for the header and for anything not a line of the record.
+std::optional<RecordEntry> readRecordLine(std::string_view line);
+bool isRecordHeader(std::string_view line);
+
+// The record's path, as the last setOutputFolder fixed it.
+std::filesystem::path historyFilePath();
+
+// Hears each line added to the record, as it is written or queued, with its
+// line end; one listener, null for none.
+using RecordListener = void (*)(std::string_view line);
+void setRecordListener(RecordListener listener);
 
 // Adds the board's line with the time now and the cause. A line that cannot
 // be written is reported as the stream files are and kept, to be written in

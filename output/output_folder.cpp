@@ -230,6 +230,10 @@ void appendRecordLine(std::string line) {
     setAsideBeyondTheMost(error);
 }
 
+const std::filesystem::path& recordFilePath() {
+    return recordFile.path;
+}
+
 void saveUnwrittenRecord() {
     if (pendingRecord.empty()) return;
     // The last try at the record itself; it is reported as any other.

@@ -30,6 +30,8 @@ void writeStatFile(StatKind kind, TeamIndex team);
 // 10,000 wait: beyond them they go where an unload puts them, said once
 // until the record is written again.
 void appendRecordLine(std::string line);
+// history.csv's path in the folder.
+const std::filesystem::path& recordFilePath();
 // At unload: the record's lines that still cannot be written go, with the
 // header, to a new file beside it (history-unsaved-YYYYMMDD-HHMMSS.csv, the
 // local time now, or the one lines went to before), named on the console;

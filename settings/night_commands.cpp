@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "output/history_file.h"
 #include "plugin/brawlkeeper.h"
 #include "plugin/console_says.h"
 #include "score/board_changes.h"
@@ -107,11 +108,31 @@ void undo(Brawlkeeper& plugin, const std::vector<std::string>& words) {
     undoLastChange(*plugin.cvarManager);
 }
 
+// A night line in the record: a marker with eight zeros, which whoever sums
+// the file adds nothing for. The board and every earlier line stay.
+const char* const kNewNightUsage = "bwk_new_night: usage: bwk_new_night";
+
+const char* refuseNewNightWords(const std::vector<std::string>& words) {
+    return words.size() == 1 ? nullptr : kNewNightUsage;
+}
+
+void newNight(Brawlkeeper& plugin, const std::vector<std::string>& words) {
+    if (refuseNewNightWords(words) != nullptr) {
+        say(*plugin.cvarManager, kNewNightUsage);
+        return;
+    }
+    appendHistory("night", ScoreTable{});
+    say(*plugin.cvarManager, "new night: history.csv marks its start");
+}
+
 const ConsoleRow kRows[] = {
     command("bwk_add",
             "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", add,
             refuseAddWords),
     command("bwk_undo", "takes the last change of the board back", undo, refuseUndoWords),
+    command("bwk_new_night",
+            "starts a new night: history.csv marks its start, the standings start empty", newNight,
+            refuseNewNightWords),
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 //                           exterminations|goals|points (or demos, exterms),
 //                           N a whole number, 1 if left out, negative to take away
 //   bwk_undo                takes the last change of the board back
+//   bwk_new_night           starts a new night: a night line in history.csv
 //
 // Registered after the console table's entries, which keep their order.
 #pragma once
@@ -35,7 +36,7 @@ std::optional<AddRequest> parseAdd(const std::vector<std::string>& words);
 // alone stop at 0 going down; everything stops at the top going up.
 void addToBoard(const AddRequest& request);
 
-// bwk_add and bwk_undo, registered after the console table's rows.
+// bwk_add, bwk_undo and bwk_new_night, registered after the console table's rows.
 std::span<const ConsoleRow> nightCommandRows();
 
 }  // namespace brawlkeeper

@@ -21,4 +21,13 @@ void runClockUpdate(Host& host) {
     host.callGameFunction(kGameTimeUpdated, host.world().currentMatch());
 }
 
+void runReplay(Host& host, bool shown) {
+    host.world().setReplay(shown);
+    host.callGameFunction(shown ? kReplayBegin : kReplayEnd, host.world().currentMatch());
+}
+
+void runMatchDestroyed(Host& host) {
+    host.callGameFunction(kMatchDestroyed, host.world().currentMatch());
+}
+
 }  // namespace hostsim

@@ -19,5 +19,10 @@ void runStatTicker(Host& host, std::string eventName, std::optional<std::uint8_t
 void runMatchStart(Host& host);
 // The match clock changed: the plugin reads the world's remaining seconds.
 void runClockUpdate(Host& host);
+// A replay starts or ends being shown: the world says so, then the function
+// of that moment runs with the match as caller.
+void runReplay(Host& host, bool shown);
+// The match is being destroyed: its function runs with the match as caller.
+void runMatchDestroyed(Host& host);
 
 }  // namespace hostsim

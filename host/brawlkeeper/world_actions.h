@@ -10,7 +10,8 @@ namespace brawlkeeper_app {
 
 class WorldActions : public stats_api::GameActions {
   public:
-    explicit WorldActions(hostsim::Host& host) : host_(host) {}
+    // The world has no teams until the game's first UpdateState names them.
+    explicit WorldActions(hostsim::Host& host);
 
     void setOnlineMatch(bool exists) override;
     void runMatchStart() override;
@@ -18,6 +19,9 @@ class WorldActions : public stats_api::GameActions {
     void runClockUpdate() override;
     void runStatTicker(const std::string& eventName, std::optional<std::uint8_t> receiverTeam,
                        std::optional<std::uint8_t> otherTeam) override;
+    void setTeams(const std::vector<stats_api::StatsTeam>& teams) override;
+    void runReplay(bool shown) override;
+    void runMatchDestroyed() override;
 
   private:
     hostsim::Host& host_;

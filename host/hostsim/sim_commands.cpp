@@ -1,4 +1,5 @@
 // [x] sim_player, sim_match, sim_clock, sim_stat, sim_match_start, sim_call
+// [x] sim_replay, sim_team, sim_team_color
 // [x] sim_frame on the fixed-metrics or the picture canvas, sim_unload, sim_load
 // [x] sim_settings, sim_files
 // [ ] any other game event than those the plugin hooks
@@ -135,6 +136,54 @@ Result stat(Host& host, const SimCommandOptions&, const SimCommand&, const Words
     return std::nullopt;
 }
 
+Result replay(Host& host, const SimCommandOptions&, const SimCommand& self, const Words& w) {
+    if (w[1] != "on" && w[1] != "off") return self.wrong("not on or off: " + w[1]);
+    runReplay(host, w[1] == "on");
+    return std::nullopt;
+}
+
+// The world's team of that number (blue 0, orange 1); null when it has none.
+SimTeam* worldTeam(Host& host, const std::string& word) {
+    std::optional<std::uint8_t> number;
+    if (word == "blue") {
+        number = 0;
+    } else if (word == "orange") {
+        number = 1;
+    } else {
+        number = parseTeamNumber(word);
+    }
+    if (!number) return nullptr;
+    for (SimTeam& team : host.world().teams()) {
+        if (team.teamNum == *number) return &team;
+    }
+    return nullptr;
+}
+
+Result team(Host& host, const SimCommandOptions&, const SimCommand& self, const Words& w) {
+    SimTeam* team = worldTeam(host, w[1]);
+    if (team == nullptr) return self.wrong("not a team of the match: " + w[1]);
+    std::string name;
+    for (std::size_t i = 2; i < w.size(); ++i) name += (i > 2 ? " " : "") + w[i];
+    team->customName = std::move(name);
+    return std::nullopt;
+}
+
+Result teamColor(Host& host, const SimCommandOptions&, const SimCommand& self, const Words& w) {
+    SimTeam* team = worldTeam(host, w[1]);
+    if (team == nullptr) return self.wrong("not a team of the match: " + w[1]);
+    float channels[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::string& word = w[static_cast<std::size_t>(i) + 2];
+        auto value = parseWhole<float>(word);
+        if (!value || !(*value >= 0.0f && *value <= 255.0f)) {
+            return self.wrong("not a channel from 0 to 255: " + word);
+        }
+        channels[i] = *value;
+    }
+    team->primaryColor = {channels[0], channels[1], channels[2], 255.0f};
+    return std::nullopt;
+}
+
 Result matchStart(Host& host, const SimCommandOptions&, const SimCommand&, const Words&) {
     runMatchStart(host);
     return std::nullopt;
@@ -233,6 +282,9 @@ const SimCommand kCommands[] = {
     {"sim_clock", "SECONDS", 1, 1, clock},
     {"sim_stat", "EVENT blue|orange|null|N", 2, 2, stat},
     {"sim_match_start", "", 0, 0, matchStart},
+    {"sim_replay", "on|off", 1, 1, replay},
+    {"sim_team", "blue|orange|N [NAME...]", 1, kAnyCount, team},
+    {"sim_team_color", "blue|orange|N RED GREEN BLUE", 4, 4, teamColor},
     {"sim_call", "FUNCTION", 1, kAnyCount, call},
     {"sim_frame", "[WIDTHxHEIGHT] [FILE.png]", 0, kAnyCount, frame},
     {"sim_unload", "", 0, 0, unload},

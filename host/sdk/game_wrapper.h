@@ -7,8 +7,9 @@
 // belongs to the plugin the host gave it to.
 //
 // [x] folders, post hooks with and without caller, drawables, matches, local player
+// [x] whether a local match is played and whether a replay is shown
 // [x] the game thread: Execute from any thread, run in order, dropped at unload
-// [ ] pre hooks, timeouts, replays
+// [ ] pre hooks, timeouts
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,11 @@ class GameWrapper {
     // the plugin is unloaded is destroyed unrun, before the library closes.
     void Execute(std::function<void(GameWrapper*)> theLambda);
 
+    // A local (offline) match is played.
+    bool IsInGame();
     bool IsInOnlineGame();
+    // A replay is shown (a goal's, or one from match history).
+    bool IsInReplay();
     // The online match; null when not online.
     ServerWrapper GetOnlineGame();
     // The local (offline) match; null when there is none or the match is online.

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "canvas_wrapper.h"
 #include "owned_callbacks.h"
@@ -37,10 +38,21 @@ class GameEvents {
     std::size_t hookCount(std::string_view functionName) const;
     std::size_t drawableCount() const { return drawables_.size(); }
 
+    // The last calls that installed or removed a hook or a drawable, oldest
+    // first, as "hook NAME", "unhook NAME", "drawable" and "no drawables":
+    // the order a plugin wires itself in, for a test to see.
+    const std::vector<std::string>& wiring() const { return wiring_; }
+    void forgetWiring() { wiring_.clear(); }
+
   private:
+    // Only the last ones: a long run that switches often keeps no more.
+    static constexpr std::size_t kWiringKept = 64;
+    void noteWiring(std::string call);
+
     PluginCalls& pluginCalls_;
     std::map<std::string, Hooks, std::less<>> hooks_;
     OwnedCallbacks<CanvasWrapper> drawables_;
+    std::vector<std::string> wiring_;
 };
 
 }  // namespace hostsim

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "sdk_types.h"
 
 namespace hostsim {
 
@@ -17,8 +20,21 @@ struct SimStatEvent {
     std::string eventName;
 };
 
+// A game array: the addresses of its items.
+struct SimObjectArray {
+    std::vector<std::uintptr_t> items;
+};
+
+// A team of a match; its team byte is its number.
+struct SimTeam : SimActor {
+    std::string customName;
+    LinearColor primaryColor;
+};
+
 struct SimMatch : SimActor {
     std::int32_t secondsRemaining = 300;
+    // The address of the SimObjectArray of the match's teams.
+    std::uintptr_t teams = 0;
 };
 
 struct SimPlayerController : SimActor {

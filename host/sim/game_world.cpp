@@ -1,13 +1,28 @@
 // [x] one match, online or local or none, with its remaining seconds
+// [x] the match's teams with their numbers, custom names and primary colours
+// [x] a replay shown or not
 // [x] a local player controller with a PRI, or none
 // [x] stat-ticker parameter blocks of three real object addresses
-// [ ] cars, balls, replays, overtime, more than one local player
+// [ ] cars, balls, overtime, more than one local player
 #include "game_world.h"
 
 namespace hostsim {
 
 GameWorld::GameWorld() {
     controller_.pri = &localPri_;
+    // The game's plain colours, as its Stats API gives them: 1873FF and C26418.
+    teams_.resize(2);
+    teams_[0].teamNum = 0;
+    teams_[0].primaryColor = {24.0f, 115.0f, 255.0f, 255.0f};
+    teams_[1].teamNum = 1;
+    teams_[1].primaryColor = {194.0f, 100.0f, 24.0f, 255.0f};
+    teamsChanged();
+}
+
+void GameWorld::teamsChanged() {
+    teamArray_.items.clear();
+    for (SimTeam& team : teams_) teamArray_.items.push_back(addressOf(&team));
+    match_.teams = addressOf(&teamArray_);
 }
 
 std::uintptr_t GameWorld::onlineMatch() {

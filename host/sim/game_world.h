@@ -1,10 +1,12 @@
-// The simulated world: the current match and its clock, the local player,
-// and the stat-ticker messages the HUD shows.
+// The simulated world: the current match, its clock, its teams and whether a
+// replay is shown, the local player, and the stat-ticker messages the HUD
+// shows.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game_objects_sim.h"
 
@@ -32,6 +34,18 @@ class GameWorld {
     // Whichever match is running, online or local; 0 when none.
     std::uintptr_t currentMatch() { return matchKind_ == MatchKind::None ? 0 : addressOf(&match_); }
 
+    // The match's teams, in the order the match lists them. A new world's
+    // match has blue (0) and orange (1), without custom names, in the game's
+    // plain colours.
+    std::vector<SimTeam>& teams() { return teams_; }
+    // Makes the team array the plugin reads hold every team of teams(); call
+    // after adding or removing one.
+    void teamsChanged();
+
+    // A replay is shown; never without a match.
+    void setReplay(bool shown) { replay_ = shown; }
+    bool inReplay() const { return replay_ && matchKind_ != MatchKind::None; }
+
     // nullopt: the local player has no controller.
     void setLocalPlayerTeam(std::optional<std::uint8_t> team);
     std::uintptr_t playerController();
@@ -53,6 +67,9 @@ class GameWorld {
   private:
     MatchKind matchKind_ = MatchKind::None;
     SimMatch match_;
+    std::vector<SimTeam> teams_;
+    SimObjectArray teamArray_;
+    bool replay_ = false;
     SimPri localPri_;
     SimPlayerController controller_;
     bool hasController_ = true;

@@ -1,6 +1,7 @@
 // [x] a match from any MatchGuid or UpdateState; a new match from MatchCreated or a new MatchGuid
 // [x] replays, goal replays and match history, never counted
 // [x] the clock from ClockUpdatedSeconds and, once a connection, from UpdateState
+// [x] the teams from UpdateState; a replay's start and end; a match destroyed or lost
 // [ ] the game's own player ids: events name no stable player, so PRIs are by team only
 #include "match_translation.h"
 
@@ -11,6 +12,8 @@ void MatchTranslator::connected() {
 }
 
 void MatchTranslator::connectionLost() {
+    // The plugin hears of the match's end at once, as at a MatchDestroyed.
+    if (match_) game_.runMatchDestroyed();
     setMatch(false);
     // A lost connection is mostly the game closed: whatever replay it had
     // loaded is gone with it.
@@ -21,6 +24,12 @@ void MatchTranslator::setMatch(bool exists) {
     if (exists == match_) return;
     match_ = exists;
     game_.setOnlineMatch(exists);
+}
+
+void MatchTranslator::setReplayShown(bool shown) {
+    if (shown == replayShown_) return;
+    replayShown_ = shown;
+    game_.runReplay(shown);
 }
 
 // The run's first MatchGuid is not a new one: a program started mid-match
@@ -57,7 +66,8 @@ void MatchTranslator::handle(const StatsEvent& event) {
             game_.runClockUpdate();
             break;
         case StatsEventKind::UpdateState:
-            replayShown_ = event.replay;
+            setReplayShown(event.replay);
+            game_.setTeams(event.teams);
             game_.setSecondsRemaining(event.overtime ? 0 : event.timeSeconds);
             if (!clockShownThisConnection_) {
                 clockShownThisConnection_ = true;
@@ -66,16 +76,17 @@ void MatchTranslator::handle(const StatsEvent& event) {
             break;
         case StatsEventKind::GoalReplayStart:
         case StatsEventKind::ReplayCreated:
-            replayShown_ = true;
+            setReplayShown(true);
             break;
         case StatsEventKind::GoalReplayEnd:
         case StatsEventKind::CountdownBegin:
         case StatsEventKind::RoundStarted:
         case StatsEventKind::MatchCreated:
-            replayShown_ = false;
+            setReplayShown(false);
             break;
         case StatsEventKind::MatchDestroyed:
             historyReplay_ = false;
+            game_.runMatchDestroyed();
             setMatch(false);
             break;
         case StatsEventKind::Other:

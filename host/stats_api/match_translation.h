@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stats_events.h"
 
@@ -27,6 +28,13 @@ class GameActions {
     virtual void runStatTicker(const std::string& eventName,
                                std::optional<std::uint8_t> receiverTeam,
                                std::optional<std::uint8_t> otherTeam) = 0;
+    // The match's teams, as the newest UpdateState gives them; the plugin
+    // reads them at its next match start, clock update or stat event.
+    virtual void setTeams(const std::vector<StatsTeam>& teams) = 0;
+    // A replay starts or ends being shown: the function of that moment.
+    virtual void runReplay(bool shown) = 0;
+    // The match is being destroyed (left, or the game gone with it).
+    virtual void runMatchDestroyed() = 0;
 };
 
 class MatchTranslator {
@@ -44,6 +52,8 @@ class MatchTranslator {
   private:
     bool startsMatch(const StatsEvent& event) const;
     void setMatch(bool exists);
+    // The replay rule's newest signal; a change runs the replay's function.
+    void setReplayShown(bool shown);
 
     GameActions& game_;
     bool match_ = false;

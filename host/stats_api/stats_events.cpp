@@ -2,6 +2,7 @@
 // [x] only the fields the translation uses, at their exact paths, without a document
 // [x] the game's own envelope form unescaped in one pass; any other the general way
 // [x] fields in any order; duplicates: the last one counts
+// [x] Game.Teams[]: each team's TeamNum, Name and ColorPrimary
 // [ ] numbers beyond a double's range other than as Boost.JSON reads them
 #include "stats_events.h"
 
@@ -37,6 +38,11 @@ enum Field : std::uint8_t {
     GameTime,
     GameOvertime,
     GameReplay,
+    Teams,
+    TeamEntry,
+    TeamName,
+    TeamNumber,
+    TeamColor,
     kFieldCount,
     NoField = kFieldCount,
 };
@@ -56,6 +62,11 @@ constexpr std::array<std::string_view, kFieldCount> kWrongType = {
     "Game.TimeSeconds is not a whole number",
     "Game.bOvertime is not a boolean",
     "Game.bReplay is not a boolean",
+    "Game.Teams is not an array",
+    "a team of Game.Teams is not an object",
+    "Game.Teams[].Name is not a string",
+    "Game.Teams[].TeamNum is not a team number",
+    "Game.Teams[].ColorPrimary is not a string",
 };
 
 // The fields an event of each kind uses beyond the envelope and MatchGuid;
@@ -63,7 +74,8 @@ constexpr std::array<std::string_view, kFieldCount> kWrongType = {
 constexpr std::array<Field, 5> kStatfeedFields = {EventName, MainTarget, MainTeam, SecondaryTarget,
                                                   SecondaryTeam};
 constexpr std::array<Field, 2> kClockFields = {TimeSeconds, Overtime};
-constexpr std::array<Field, 4> kUpdateStateFields = {Game, GameTime, GameOvertime, GameReplay};
+constexpr std::array<Field, 9> kUpdateStateFields = {
+    Game, GameTime, GameOvertime, GameReplay, Teams, TeamEntry, TeamName, TeamNumber, TeamColor};
 
 struct KindName {
     std::string_view name;
@@ -90,7 +102,16 @@ StatsEventKind kindNamed(std::string_view name) {
 }
 
 // The object a value sits in, for the objects whose fields are read.
-enum class Place : std::uint8_t { Envelope, Data, Game, MainTarget, SecondaryTarget, Elsewhere };
+enum class Place : std::uint8_t {
+    Envelope,
+    Data,
+    Game,
+    MainTarget,
+    SecondaryTarget,
+    Teams,
+    Team,
+    Elsewhere
+};
 
 struct Target {
     bool present = false;
@@ -114,6 +135,11 @@ struct Fields {
     std::int32_t gameTime = 0;
     bool gameOvertime = false;
     bool gameReplay = false;
+    // Game.Teams[]'s first kMaxTeams entries; teamCount of teams are in use,
+    // so that the names keep their buffers from message to message.
+    std::vector<StatsTeam> teams;
+    std::size_t teamCount = 0;
+    std::string teamColor;
     std::array<bool, kFieldCount> wrongType{};
 
     // Empties every field; the strings keep their buffers.
@@ -128,6 +154,7 @@ struct Fields {
         secondary = {};
         time = gameTime = 0;
         overtime = gameOvertime = gameReplay = false;
+        teamCount = 0;
         wrongType = {};
     }
 };
@@ -149,6 +176,13 @@ std::optional<std::int32_t> seconds(double value) {
 std::int32_t seconds(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 // The handler of one read: it follows where each value sits and keeps only
@@ -195,6 +229,9 @@ class FieldHandler {
                     fields_.secondary = {true, 0};
                     place = Place::SecondaryTarget;
                     break;
+                case TeamEntry:
+                    place = beginTeam();
+                    break;
                 default:
                     wrongType();
             }
@@ -202,9 +239,18 @@ class FieldHandler {
         enter(place);
         return true;
     }
-    bool on_object_end(std::size_t, json::error_code&) { return leave(); }
+    bool on_object_end(std::size_t, json::error_code&) {
+        if (places_[depth_] == Place::Team) endTeam();
+        return leave();
+    }
 
     bool on_array_begin(json::error_code&) {
+        if (field_ == Teams) {
+            fields_.teamCount = 0;
+            enter(Place::Teams);
+            field_ = TeamEntry;
+            return true;
+        }
         wrongType();
         enter(Place::Elsewhere);
         return true;
@@ -238,7 +284,7 @@ class FieldHandler {
         } else {
             wrongType();
         }
-        field_ = NoField;
+        valueDone();
         return true;
     }
 
@@ -246,7 +292,7 @@ class FieldHandler {
     bool on_int64(std::int64_t value, json::string_view, json::error_code&) {
         if (field_ == TimeSeconds || field_ == GameTime) {
             timeOf(field_) = seconds(value);
-            field_ = NoField;
+            valueDone();
             return true;
         }
         return number(static_cast<double>(value));
@@ -262,7 +308,7 @@ class FieldHandler {
         } else {
             wrongType();
         }
-        field_ = NoField;
+        valueDone();
         return true;
     }
 
@@ -294,10 +340,17 @@ class FieldHandler {
             case GameReplay:
                 *flagOf(field_) = false;
                 break;
+            case TeamName:
+            case TeamColor:
+                textOf(field_)->clear();
+                break;
+            case TeamNumber:
+                currentTeam().teamNum = 0;
+                break;
             default:
                 break;
         }
-        field_ = NoField;
+        valueDone();
         return true;
     }
 
@@ -329,6 +382,12 @@ class FieldHandler {
                 if (key == "TimeSeconds") return GameTime;
                 if (key == "bOvertime") return GameOvertime;
                 if (key == "bReplay") return GameReplay;
+                if (key == "Teams") return Teams;
+                break;
+            case Place::Team:
+                if (key == "Name") return TeamName;
+                if (key == "TeamNum") return TeamNumber;
+                if (key == "ColorPrimary") return TeamColor;
                 break;
             case Place::MainTarget:
                 if (key == "TeamNum") return MainTeam;
@@ -336,6 +395,7 @@ class FieldHandler {
             case Place::SecondaryTarget:
                 if (key == "TeamNum") return SecondaryTeam;
                 break;
+            case Place::Teams:
             case Place::Elsewhere:
                 break;
         }
@@ -352,6 +412,10 @@ class FieldHandler {
                 return &fields_.matchGuid;
             case EventName:
                 return &fields_.eventName;
+            case TeamName:
+                return &currentTeam().name;
+            case TeamColor:
+                return &fields_.teamColor;
             default:
                 return nullptr;
         }
@@ -390,10 +454,17 @@ class FieldHandler {
             } else {
                 wrongType();
             }
+        } else if (field_ == TeamNumber) {
+            std::optional<std::uint8_t> team = teamNumber(value);
+            if (team) {
+                currentTeam().teamNum = *team;
+            } else {
+                wrongType();
+            }
         } else {
             wrongType();
         }
-        field_ = NoField;
+        valueDone();
         return true;
     }
 
@@ -409,9 +480,39 @@ class FieldHandler {
     }
     bool leave() {
         --depth_;
-        field_ = NoField;
+        valueDone();
         return true;
     }
+    // After a value, the next one is a key's, or in Game.Teams the next team.
+    void valueDone() { field_ = places_[depth_] == Place::Teams ? TeamEntry : NoField; }
+
+    // A team of Game.Teams begins: read into the next slot, or not at all
+    // past the last one kept.
+    Place beginTeam() {
+        if (fields_.teamCount >= StatsEvent::kMaxTeams) return Place::Elsewhere;
+        if (fields_.teams.size() <= fields_.teamCount) fields_.teams.emplace_back();
+        StatsTeam& team = fields_.teams[fields_.teamCount];
+        team.teamNum = 0;
+        team.name.clear();
+        fields_.teamColor.clear();
+        return Place::Team;
+    }
+    // ColorPrimary is six hex digits; anything else reads as black.
+    void endTeam() {
+        StatsTeam& team = fields_.teams[fields_.teamCount++];
+        const std::string& text = fields_.teamColor;
+        for (int i = 0; i < 3; ++i) team.color[i] = 0;
+        if (text.size() != 6) return;
+        std::uint8_t bytes[3];
+        for (int i = 0; i < 3; ++i) {
+            int high = hexDigit(text[2 * i]);
+            int low = hexDigit(text[2 * i + 1]);
+            if (high < 0 || low < 0) return;
+            bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+        for (int i = 0; i < 3; ++i) team.color[i] = bytes[i];
+    }
+    StatsTeam& currentTeam() { return fields_.teams[fields_.teamCount]; }
 
     Fields& fields_;
     const Place root_;
@@ -447,13 +548,6 @@ std::string problemReading(json::basic_parser<FieldHandler>& parser, std::string
 // one, which reads the same fields from any envelope.
 constexpr std::string_view kWireEventKey = R"({"Event":")";
 constexpr std::string_view kWireDataKey = R"(","Data":")";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The code unit of the \uXXXX escape at AT, or -1.
 long codeUnitAt(const char* at, const char* end) {
@@ -668,7 +762,10 @@ bool StatsEventParser::parse(std::string_view envelope, StatsEvent& event) {
         event.timeSeconds = fields.gameTime;
         event.overtime = fields.gameOvertime;
         event.replay = fields.gameReplay;
+        event.teams.resize(fields.teamCount);
+        for (std::size_t i = 0; i < fields.teamCount; ++i) event.teams[i] = fields.teams[i];
     }
+    if (kind != StatsEventKind::UpdateState) event.teams.clear();
     return true;
 }
 

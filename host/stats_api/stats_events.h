@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stats_api {
 
@@ -26,6 +27,15 @@ enum class StatsEventKind : std::uint8_t {
     RoundStarted,
 };
 
+// One team of an UpdateState's Game.Teams[]: TeamNum, Name and ColorPrimary
+// (six hex digits without '#', as red, green and blue bytes).
+struct StatsTeam {
+    std::uint8_t teamNum = 0;
+    std::string name;
+    std::uint8_t color[3] = {0, 0, 0};
+    bool operator==(const StatsTeam&) const = default;
+};
+
 // One message's fields. The game leaves out fields that are zero, false or
 // empty, so a missing field reads as its type's zero.
 struct StatsEvent {
@@ -41,6 +51,9 @@ struct StatsEvent {
     std::int32_t timeSeconds = 0;
     bool overtime = false;
     bool replay = false;
+    // UpdateState: Game.Teams[], in the message's order; at most kMaxTeams.
+    std::vector<StatsTeam> teams;
+    static constexpr std::size_t kMaxTeams = 8;
 };
 
 // Reads envelopes one at a time; one parser serves a whole connection, so

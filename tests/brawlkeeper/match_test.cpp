@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "brawlkeeper_fixture.h"
+#include "feed_client.h"
 #include "stats_api_samples.h"
 
 namespace {
@@ -58,7 +59,31 @@ json pageStateOf(const Board& board, std::string_view clock) {
                 {"values", {{"demolition", 1}, {"extermination", 3}, {"goal", 5}}}};
 }
 
-class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {};
+// A state's own part of the board, without the match and the night.
+json boardPart(json state) {
+    if (state.is_object()) {
+        for (const char* key : {"match", "night", "standings"}) state.as_object().erase(key);
+    }
+    return state;
+}
+
+json field(const json& state, std::string_view pointer) {
+    boost::system::error_code missing;
+    const json* found = state.find_pointer(pointer, missing);
+    return found != nullptr ? *found : json();
+}
+
+class Match : public BrawlkeeperFixture, public ::testing::WithParamInterface<GameTransport> {
+  protected:
+    // Waits up to 10 s for the page's state to hold the value at the pointer.
+    bool waitForField(std::string_view pointer, const json& expected) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (field(pageState(), pointer) == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+};
 
 INSTANTIATE_TEST_SUITE_P(BothPorts, Match,
                          ::testing::Values(GameTransport::Tcp, GameTransport::WebSocket),
@@ -124,7 +149,12 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     ASSERT_TRUE(game().serve(firstMatch));
     const Board afterFirst = {1, 0, 1, 6, 2, 1, 2, 15};
     ASSERT_TRUE(waitForStreams(afterFirst, "0:00")) << testing::PrintToString(streams());
-    EXPECT_EQ(pageState(), pageStateOf(afterFirst, "0:00"));
+    json first = pageState();
+    EXPECT_EQ(boardPart(first), pageStateOf(afterFirst, "0:00"));
+    // Destroyed: no match; and the board is not a match of the night yet.
+    EXPECT_EQ(field(first, "/match"),
+              boost::json::parse(R"({"kind":"none","replay":false,"teams":[]})"));
+    EXPECT_EQ(field(first, "/night"), boost::json::array());
     EXPECT_EQ(historyLines(), std::vector<std::string>{});
 
     const std::vector<std::string> secondMatch = {
@@ -136,7 +166,15 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     ASSERT_TRUE(game().serve(secondMatch));
     const Board afterSecond = {0, 1, 0, 3, 0, 0, 0, 0};
     ASSERT_TRUE(waitForStreams(afterSecond, "4:47")) << testing::PrintToString(streams());
-    EXPECT_EQ(pageState(), pageStateOf(afterSecond, "4:47"));
+    json second = pageState();
+    EXPECT_EQ(boardPart(second), pageStateOf(afterSecond, "4:47"));
+    EXPECT_EQ(field(second, "/match"),
+              boost::json::parse(R"({"kind":"online","replay":false,"teams":[)"
+                                 R"({"team":0,"name":"Blue","color":"#1873ff"},)"
+                                 R"({"team":1,"name":"Night Owls","color":"#c26418"}]})"));
+    EXPECT_EQ(field(second, "/night/0/winner"), "orange");
+    EXPECT_EQ(field(second, "/standings/orange/won"), 1);
+    EXPECT_EQ(field(second, "/standings/blue/lost"), 1);
     EXPECT_EQ(historyLines(), std::vector<std::string>{"match start,1,0,1,6,2,1,2,15"});
 
     ProcessResult end = stop();
@@ -148,6 +186,62 @@ TEST_P(Match, AWholeMatchCountsOutsideReplaysAndTheNextOneStartsAFreshBoard) {
     // The board the run ends with is the night's too.
     EXPECT_EQ(historyLines(),
               (std::vector<std::string>{"match start,1,0,1,6,2,1,2,15", "unload,0,1,0,3,0,0,0,0"}));
+}
+
+TEST_P(Match, TheMatchAsTheGameSaysItAndNoStateBeyondTheClocksAt120UpdateStatesASecond) {
+    saveSettings();
+    startGame(GetParam());
+    startProgram();
+    waitConnected();
+    const json plainTeams =
+        boost::json::parse(R"([{"team":0,"name":"Blue","color":"#1873ff"},)"
+                           R"({"team":1,"name":"Night Owls","color":"#c26418"}])");
+    ASSERT_TRUE(waitForField("/match/kind", "none"));
+    ASSERT_TRUE(game().serve({guidOnly("MatchCreated", kFirst),
+                              samples::updateState4v4(kFirst, 300), clock(kFirst, 299)}));
+    ASSERT_TRUE(waitForField("/match/teams", plainTeams)) << pageState();
+    EXPECT_EQ(field(pageState(), "/match/kind"), "online");
+
+    // Names that never change cost the feed nothing: two seconds of
+    // UpdateStates send the two clock changes and nothing else.
+    FeedSocket client(pagePort());
+    ASSERT_TRUE(client.next());
+    std::vector<std::string> paced;
+    for (int i = 0; i < 240; ++i) {
+        if (i % 120 == 0) paced.push_back(clock(kFirst, 298 - i / 120));
+        paced.push_back(samples::updateState4v4(kFirst, 298 - i / 120));
+    }
+    ASSERT_TRUE(game().serve(paced, Delivery::eachMessage(std::chrono::milliseconds(8))));
+    std::vector<json> sent;
+    while (std::optional<std::string> message = client.next(std::chrono::milliseconds(500))) {
+        sent.push_back(boost::json::parse(*message));
+    }
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(field(sent[0], "/clock"), "4:58");
+    EXPECT_EQ(field(sent[1], "/clock"), "4:57");
+
+    // A replay is on and off as the replay rule says, at once.
+    ASSERT_TRUE(game().serve({guidOnly("GoalReplayStart", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match/replay"), true);
+    ASSERT_TRUE(game().serve({guidOnly("GoalReplayEnd", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match/replay"), false);
+
+    // A rename is seen at the next clock update.
+    std::string renamed = samples::updateState4v4(kFirst, 200);
+    renamed.replace(renamed.find("Night Owls"), 10, "Red Devils");
+    ASSERT_TRUE(game().serve({renamed}));
+    EXPECT_EQ(client.next(std::chrono::milliseconds(300)), std::nullopt);
+    ASSERT_TRUE(game().serve({clock(kFirst, 200)}));
+    json after = boost::json::parse(client.next().value_or("null"));
+    EXPECT_EQ(field(after, "/match/teams/1/name"), "Red Devils");
+    EXPECT_EQ(field(after, "/clock"), "3:20");
+
+    // The match's end reaches the page at once.
+    ASSERT_TRUE(game().serve({guidOnly("MatchDestroyed", kFirst)}));
+    EXPECT_EQ(field(boost::json::parse(client.next().value_or("null")), "/match"),
+              boost::json::parse(R"({"kind":"none","replay":false,"teams":[]})"));
+    ProcessResult end = stop();
+    EXPECT_EQ(end.exitCode, 0) << end.err;
 }
 
 std::string joinedLines(const std::vector<std::string>& lines) {

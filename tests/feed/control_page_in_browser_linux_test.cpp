@@ -49,6 +49,12 @@ class ControlPageInBrowser : public EnabledPluginFixture {
     void runSentLines() { host().postedWork().run(); }
 
     std::string blueTitle() { return overlayLines().at(0); }
+    // history.csv's text, its line ends as LF (CR LF on Windows).
+    std::string textOfRecord() {
+        std::string text = readFile(outputFolder() / "history.csv").value_or("");
+        std::erase(text, '\r');
+        return text;
+    }
 };
 
 TEST_F(ControlPageInBrowser, ItsButtonsRunTheNightThroughTheConsolesLines) {
@@ -73,6 +79,7 @@ TEST_F(ControlPageInBrowser, ItsButtonsRunTheNightThroughTheConsolesLines) {
     // Every button that sends a line carries it, written out in full.
     std::set<std::string> expected = {"bwk_undo",
                                       "bwk_reset",
+                                      "bwk_new_night",
                                       "bwk_enable 0",
                                       "bwk_enable 1",
                                       "bwk_set_render_blue_team \"Blue Team\"",
@@ -216,6 +223,69 @@ TEST_F(ControlPageInBrowser, WhatToDoNextShowsTheAddressesUntilDismissed) {
     EXPECT_TRUE(browser.waitFor(kNext, next(false), pump)) << browser.evaluate(kNext);
     browser.evaluate("document.querySelector('#next-open').click()");
     EXPECT_EQ(browser.evaluate(kNext), next(true));
+}
+
+}  // namespace
+
+namespace {
+
+// The game's name beside blue's label, its button's line, the match as the
+// page says it, and blue's standing (won drawn lost points).
+const char* const kGameView = R"((() => {
+  const row = document.querySelector('#blue .game-name');
+  const button = row.querySelector('button');
+  const standing = [...document.querySelectorAll('#standings tr[data-team="blue"] td')]
+      .slice(1).map(td => td.textContent).join(' ');
+  return [row.hidden ? '' : row.querySelector('.game-name-text').textContent,
+          button.dataset.line || '', document.querySelector('#match-text').textContent, standing];
+})())";
+
+TEST_F(ControlPageInBrowser,
+       ShowsTheGamesNamesWithAButtonThatMakesThemTheLabelsTheMatchAndTheNight) {
+    std::string program = chromiumProgram();
+    ASSERT_FALSE(program.empty()) << "no chromium on PATH (scripts/setup.sh installs it)";
+    std::uint16_t port = freePort();
+    run("bwk_feed_port " + std::to_string(port));
+    runAll({"sim_stat Goal blue", "sim_match_start"});
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/control";
+
+    TempDir profile;
+    Browser browser(program, page, profile.path(), 360, 900);
+    ASSERT_TRUE(browser.attach()) << "Chromium's page did not come up";
+    auto pump = [this] { runSentLines(); };
+    const char* const kNoMatch = "no match yet; is the game's Stats API on?";
+    EXPECT_TRUE(browser.waitFor(kGameView, json::array{"", "", kNoMatch, "1 0 0 5"}, pump))
+        << browser.evaluate(kGameView);
+
+    runAll({"sim_team blue Red Devils", "sim_match local", "sim_clock 200", "sim_replay on"});
+    EXPECT_TRUE(browser.waitFor(kGameView,
+                                json::array{"Red Devils", "bwk_set_render_blue_team \"Red Devils\"",
+                                            "local, a replay", "1 0 0 5"},
+                                pump))
+        << browser.evaluate(kGameView);
+
+    // The button makes the game's name the label; beside it nothing is left to take.
+    browser.evaluate("document.querySelector('#blue .use-game-name').click()");
+    EXPECT_TRUE(browser.waitFor(kGameView, json::array{"", "", "local, a replay", "1 0 0 5"}, pump))
+        << browser.evaluate(kGameView);
+    EXPECT_EQ(blueTitle(), "Red Devils");
+
+    runAll({"sim_replay off", "sim_match online", "sim_clock 100"});
+    EXPECT_TRUE(browser.waitFor("document.querySelector('#match-text').textContent", "online"));
+    run("bwk_enable 0");
+    EXPECT_TRUE(browser.waitFor("document.querySelector('#match-text').textContent",
+                                "the scoreboard is off: it does not follow the game"));
+    run("bwk_enable 1");
+
+    // A new night, after asking.
+    browser.evaluate("document.querySelector('#new-night').click()");
+    EXPECT_TRUE(browser.waitFor("document.querySelector('#new-night-ask').hidden", false));
+    browser.evaluate(click("bwk_new_night"));
+    EXPECT_TRUE(browser.waitFor(
+        "[document.querySelector('#new-night-ask').hidden, "
+        "document.querySelector('#standings tr[data-team=\"blue\"] .won').textContent]",
+        json::array{true, "0"}, pump));
+    EXPECT_TRUE(textOfRecord().ends_with(",night,0,0,0,0,0,0,0,0\n")) << textOfRecord();
 }
 
 }  // namespace

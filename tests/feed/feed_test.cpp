@@ -24,7 +24,10 @@ const char* const kFreshState =
     R"("orange":{"name":"Orange Team","demolitions":0,"exterminations":0,"goals":0,"points":0,)"
     R"("color":"#ff6200ff","background_color":"#0000008c"},)"
     R"("labels":{"demolitions":"Demolitions: ","exterminations":"Exterminations: ",)"
-    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5}})";
+    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5},)"
+    R"("match":{"kind":"none","replay":false,"teams":[]},"night":[],)"
+    R"("standings":{"blue":{"won":0,"drawn":0,"lost":0,"demolitions":0,"exterminations":0,"goals":0,"points":0},)"
+    R"("orange":{"won":0,"drawn":0,"lost":0,"demolitions":0,"exterminations":0,"goals":0,"points":0}}})";
 
 // The same after one demolition for orange.
 const char* const kAfterOneDemolition =
@@ -34,7 +37,11 @@ const char* const kAfterOneDemolition =
     R"("orange":{"name":"Orange Team","demolitions":1,"exterminations":0,"goals":0,"points":1,)"
     R"("color":"#ff6200ff","background_color":"#0000008c"},)"
     R"("labels":{"demolitions":"Demolitions: ","exterminations":"Exterminations: ",)"
-    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5}})";
+    R"("points":"Points: "},"values":{"demolition":1,"extermination":3,"goal":5},)"
+    R"("match":{"kind":"local","replay":false,"teams":[{"team":0,"name":"","color":"#1873ff"},)"
+    R"({"team":1,"name":"","color":"#c26418"}]},"night":[],)"
+    R"("standings":{"blue":{"won":0,"drawn":0,"lost":0,"demolitions":0,"exterminations":0,"goals":0,"points":0},)"
+    R"("orange":{"won":0,"drawn":0,"lost":0,"demolitions":0,"exterminations":0,"goals":0,"points":0}}})";
 
 class LiveFeed : public EnabledPluginFixture {
   protected:
@@ -105,6 +112,10 @@ TEST_F(LiveFeed, ServesThePageAndTheStateToAnyPage) {
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
     EXPECT_EQ(page.body, readFile(BWK_SCOREBOARD_PAGE).value());
+    HttpReply night = httpRequest(port_, "GET", "/night?names=game");
+    EXPECT_EQ(night.status, 200);
+    EXPECT_EQ(night.headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_EQ(night.body, readFile(BWK_NIGHT_PAGE).value());
 
     // The control page's buttons change the board: no other site may frame it.
     HttpReply control = httpRequest(port_, "GET", "/control");
@@ -610,8 +621,18 @@ TEST_F(LiveFeed, UnloadClosesEveryClientAndTheNextLoadListensOnTheSavedPort) {
     run("sim_load");
     EXPECT_EQ(takeOutput(), "[Brawlkeeper] feed: " + address() + "\n");
     FeedSocket again(port_);
-    // A new load numbers its states afresh, from its fresh board.
-    EXPECT_EQ(again.next(), kFreshState);
+    // A new load numbers its states afresh, from its fresh board; the night
+    // keeps the board the unload recorded.
+    json::value state = nextState(again);
+    json::value fresh = json::parse(kFreshState);
+    EXPECT_EQ(field(state, "/night/0/cause"), "unload");
+    EXPECT_EQ(field(state, "/standings/orange/won"), 1);
+    for (auto* object : {&state.as_object(), &fresh.as_object()}) {
+        object->erase("match");
+        object->erase("night");
+        object->erase("standings");
+    }
+    EXPECT_EQ(state, fresh);
 }
 
 #ifndef _WIN32

@@ -57,6 +57,7 @@ const Registration kExpected[] = {
     // feed's port after them.
     {"bwk_add", nullptr, "adds N (default 1, may be negative) to a team's count: bwk_add blue goals 1", N, 0, N, 0, false},
     {"bwk_undo", nullptr, "takes the last change of the board back", N, 0, N, 0, false},
+    {"bwk_new_night", nullptr, "starts a new night: history.csv marks its start, the standings start empty", N, 0, N, 0, false},
     {"bwk_feed_port", "0", "port of the live scoreboard page on 127.0.0.1, 0 for off", B, 0, B, 65535, true},
 };
 // clang-format on

@@ -33,6 +33,15 @@ class RecordedGame : public stats_api::GameActions {
     void runStatTicker(const std::string& eventName, Team receiverTeam, Team otherTeam) override {
         calls.push_back("stat " + eventName + " " + team(receiverTeam) + " " + team(otherTeam));
     }
+    // Only teams that name anyone: most sessions here have none.
+    void setTeams(const std::vector<stats_api::StatsTeam>& teams) override {
+        if (teams.empty()) return;
+        std::string line = "teams";
+        for (const auto& t : teams) line += " " + std::to_string(t.teamNum) + ":" + t.name;
+        calls.push_back(line);
+    }
+    void runReplay(bool shown) override { calls.push_back(shown ? "replay on" : "replay off"); }
+    void runMatchDestroyed() override { calls.push_back("destroyed"); }
 };
 
 const std::string kA = "A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0A0";
@@ -77,6 +86,13 @@ StatsEvent update(std::string guid, std::int32_t seconds, bool replay = false,
     return event;
 }
 
+StatsEvent named(StatsEvent event, std::vector<std::pair<int, std::string>> teams) {
+    for (auto& [number, name] : teams) {
+        event.teams.push_back({static_cast<std::uint8_t>(number), name, {0, 0, 0}});
+    }
+    return event;
+}
+
 // One step of a session: what happens, and the calls it makes.
 struct Step {
     enum What { Event, Connected, Lost } what = Event;
@@ -112,29 +128,30 @@ TEST(MatchTranslation, AWholeMatchWithAGoalReplayThenTheNext) {
         on(created(kA), {"match"}),
         on(plain(StatsEventKind::CountdownBegin, kA), {}),
         on(update(kA, 300), {"seconds 300", "clock"}),
-        on(update(kA, 300), {"seconds 300"}),
+        on(named(update(kA, 300), {{0, "Blue"}, {1, "Red Devils"}}),
+           {"teams 0:Blue 1:Red Devils", "seconds 300"}),
         on(plain(StatsEventKind::RoundStarted, kA), {}),
         on(clock(kA, 299), {"seconds 299", "clock"}),
         on(stat(kA, "Demolish", 1, 0), {"stat Demolish 1 0"}),
         on(stat(kA, "Demolish", 1, 0), {"stat Demolish 1 0"}),
         on(stat(kA, "Goal", 0), {"stat Goal 0 null"}),
-        on(plain(StatsEventKind::GoalReplayStart, kA), {}),
+        on(plain(StatsEventKind::GoalReplayStart, kA), {"replay on"}),
         on(stat(kA, "Goal", 0), {}),
         on(update(kA, 250, true), {"seconds 250"}),
         on(stat(kA, "Save", 1), {}),
-        on(plain(StatsEventKind::GoalReplayEnd, kA), {}),
+        on(plain(StatsEventKind::GoalReplayEnd, kA), {"replay off"}),
         on(stat(kA, "Shot", 1), {"stat Shot 1 null"}),
         // A skipped replay's end is seen in the next UpdateState.
-        on(update(kA, 180, true), {"seconds 180"}),
+        on(update(kA, 180, true), {"replay on", "seconds 180"}),
         on(stat(kA, "Goal", 1), {}),
-        on(update(kA, 180), {"seconds 180"}),
+        on(update(kA, 180), {"replay off", "seconds 180"}),
         on(stat(kA, "Goal", 1), {"stat Goal 1 null"}),
         on(clock(kA, 0), {"seconds 0", "clock"}),
         on(clock(kA, 12, true), {"seconds 0", "clock"}),
         on(update(kA, 14, false, true), {"seconds 0"}),
         on(other(kA), {}),
         on(stat(kA, "Win", 1), {"stat Win 1 null"}),
-        on(destroyed(kA), {"no match"}),
+        on(destroyed(kA), {"destroyed", "no match"}),
         on(created(kB), {"match", "start"}),
         on(update(kB, 300), {"seconds 300"}),
         on(stat(kB, "Goal", 0), {"stat Goal 0 null"}),
@@ -156,7 +173,7 @@ TEST(MatchTranslation, AReconnectWithinTheMatchResetsNothing) {
         connected(),
         on(update(kA, 200), {"match", "seconds 200", "clock"}),
         on(stat(kA, "Demolish", 0, 1), {"stat Demolish 0 1"}),
-        lost({"no match"}),
+        lost({"destroyed", "no match"}),
         on(stat(kA, "Demolish", 0, 1), {"match", "stat Demolish 0 1"}),
         connected(),
         on(update(kA, 150), {"seconds 150", "clock"}),
@@ -170,15 +187,15 @@ TEST(MatchTranslation, AMatchBegunWhileDisconnectedStartsWithItsFirstMessage) {
     play({
         connected(),
         on(update(kA, 30), {"match", "seconds 30", "clock"}),
-        lost({"no match"}),
+        lost({"destroyed", "no match"}),
         connected(),
         on(stat(kB, "Goal", 1), {"match", "start", "stat Goal 1 null"}),
         on(update(kB, 290), {"seconds 290", "clock"}),
         on(created(kB), {}),
-        lost({"no match"}),
+        lost({"destroyed", "no match"}),
         connected(),
         // Begun and left while the connection was down.
-        on(destroyed(kC), {"start"}),
+        on(destroyed(kC), {"start", "destroyed"}),
         on(update("", 300), {"match", "seconds 300", "clock"}),
     });
 }
@@ -188,14 +205,14 @@ TEST(MatchTranslation, AReplayFromMatchHistoryStartsAndCountsNothing) {
         connected(),
         on(created(kA), {"match"}),
         on(stat(kA, "Goal", 0), {"stat Goal 0 null"}),
-        on(destroyed(kA), {"no match"}),
-        on(plain(StatsEventKind::ReplayCreated, kHistory), {"match"}),
-        on(update(kHistory, 120, false), {"seconds 120", "clock"}),
+        on(destroyed(kA), {"destroyed", "no match"}),
+        on(plain(StatsEventKind::ReplayCreated, kHistory), {"match", "replay on"}),
+        on(update(kHistory, 120, false), {"replay off", "seconds 120", "clock"}),
         on(plain(StatsEventKind::CountdownBegin, kHistory), {}),
         on(stat(kHistory, "Goal", 1), {}),
         on(created(""), {}),
         on(created(kB), {}),
-        on(destroyed(kHistory), {"no match"}),
+        on(destroyed(kHistory), {"destroyed", "no match"}),
         // Rejoining the match before the replay is no new match.
         on(created(kA), {"match"}),
         on(stat(kA, "Goal", 0), {"stat Goal 0 null"}),
@@ -212,7 +229,7 @@ TEST(MatchTranslation, OfflineMatchesStartOnEveryMatchCreated) {
         on(stat("", "Goal", 1), {"stat Goal 1 null"}),
         on(stat("", "Goal", 1), {"stat Goal 1 null"}),
         on(created(""), {"start"}),
-        on(destroyed(""), {"no match"}),
+        on(destroyed(""), {"destroyed", "no match"}),
         on(created(""), {"start"}),
     });
 }
@@ -221,10 +238,10 @@ TEST(MatchTranslation, AHistoryReplayEndsWithTheConnection) {
     play({
         connected(),
         on(created(kA), {"match"}),
-        on(plain(StatsEventKind::ReplayCreated, kHistory), {}),
-        lost({"no match"}),
+        on(plain(StatsEventKind::ReplayCreated, kHistory), {"replay on"}),
+        lost({"destroyed", "no match"}),
         connected(),
-        on(created(kB), {"match", "start"}),
+        on(created(kB), {"match", "start", "replay off"}),
         on(plain(StatsEventKind::RoundStarted, kB), {}),
         on(stat(kB, "Goal", 1), {"stat Goal 1 null"}),
     });

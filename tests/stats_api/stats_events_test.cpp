@@ -14,6 +14,7 @@ namespace samples = bwktest::stats_api_samples;
 using stats_api::StatsEvent;
 using stats_api::StatsEventKind;
 using stats_api::StatsEventParser;
+using stats_api::StatsTeam;
 using Team = std::optional<std::uint8_t>;
 
 std::optional<StatsEvent> parsed(std::string_view envelope, std::string* reason = nullptr) {
@@ -57,6 +58,9 @@ TEST(StatsEvents, ReadsTheRecordedShapes) {
     EXPECT_FALSE(state->overtime);
     EXPECT_TRUE(state->replay);
     EXPECT_EQ(state->receiverTeam, std::nullopt);
+    // The plain team's TeamNum is left out, as the game leaves out zeros.
+    EXPECT_EQ(state->teams, (std::vector<StatsTeam>{{0, "Blue", {0x18, 0x73, 0xff}},
+                                                    {1, "Night Owls", {0xc2, 0x64, 0x18}}}));
 
     auto overtime = parsed(samples::updateState4v4(guid, 40, true));
     ASSERT_TRUE(overtime);
@@ -153,6 +157,62 @@ TEST(StatsEvents, TeamNumbersAreWholeNumbersUpTo255) {
                 << target << " " << c.value;
         }
     }
+}
+
+TEST(StatsEvents, GameTeamsAreReadInOrderAndAWrongTypeSkipsTheMessage) {
+    struct Case {
+        const char* teams;  // Game.Teams
+        std::vector<StatsTeam> read;
+        const char* reason;  // not null: the message is skipped so
+    } cases[] = {
+        {R"([{"TeamNum":1,"Name":"A","ColorPrimary":"00ff7F"},{"Name":"B"}])",
+         {{1, "A", {0, 0xff, 0x7f}}, {0, "B", {0, 0, 0}}},
+         nullptr},
+        {"[]", {}, nullptr},
+        {"null", {}, nullptr},
+        // A colour that is not six hex digits reads as black, as a missing one.
+        {R"([{"ColorPrimary":"#1873FF"},{"ColorPrimary":"12345G"},{"ColorPrimary":null}])",
+         {{0, "", {0, 0, 0}}, {0, "", {0, 0, 0}}, {0, "", {0, 0, 0}}},
+         nullptr},
+        {R"([{"Name":"A","Players":[{"Name":"x","TeamNum":"y"}],"Name":"C"}])",
+         {{0, "C", {0, 0, 0}}},
+         nullptr},
+        {R"({"Name":"A"})", {}, "Game.Teams is not an array"},
+        {R"(["A"])", {}, "a team of Game.Teams is not an object"},
+        {R"([{}, 1])", {}, "a team of Game.Teams is not an object"},
+        {R"([[{"Name":"A"}]])", {}, "a team of Game.Teams is not an object"},
+        {R"([{"Name":7}])", {}, "Game.Teams[].Name is not a string"},
+        {R"([{"TeamNum":1.5}])", {}, "Game.Teams[].TeamNum is not a team number"},
+        {R"([{"ColorPrimary":1873}])", {}, "Game.Teams[].ColorPrimary is not a string"},
+    };
+    for (const auto& c : cases) {
+        std::string envelope =
+            samples::envelope("UpdateState", std::string(R"({"Game":{"Teams":)") + c.teams + "}}");
+        std::string reason;
+        auto event = parsed(envelope, &reason);
+        if (c.reason != nullptr) {
+            EXPECT_FALSE(event) << c.teams;
+            EXPECT_EQ(reason, c.reason) << c.teams;
+            continue;
+        }
+        ASSERT_TRUE(event) << c.teams << ": " << reason;
+        EXPECT_EQ(event->teams, c.read) << c.teams;
+    }
+
+    // Beyond the eighth team nothing is read; the next message starts afresh.
+    StatsEventParser parser;
+    StatsEvent event;
+    std::string many = R"({"Game":{"Teams":[)";
+    for (int i = 0; i < 10; ++i)
+        many += std::string(i ? "," : "") + R"({"TeamNum":)" + std::to_string(i) + "}";
+    ASSERT_TRUE(parser.parse(samples::envelope("UpdateState", many + "]}}"), event));
+    ASSERT_EQ(event.teams.size(), StatsEvent::kMaxTeams);
+    EXPECT_EQ(event.teams.back().teamNum, 7);
+    ASSERT_TRUE(parser.parse(
+        samples::envelope("UpdateState", R"({"Game":{"Teams":[{"Name":"Z"}]}})"), event));
+    EXPECT_EQ(event.teams, (std::vector<StatsTeam>{{0, "Z", {0, 0, 0}}}));
+    ASSERT_TRUE(parser.parse(samples::clockUpdatedSeconds("", 5), event));
+    EXPECT_TRUE(event.teams.empty());
 }
 
 TEST(StatsEvents, MissingTargetsAndNamesReadAsNone) {

@@ -26,6 +26,9 @@ class CountedGoals : public stats_api::GameActions {
                        std::optional<std::uint8_t>) override {
         stats.push_back(eventName + " " + (receiverTeam ? std::to_string(*receiverTeam) : "null"));
     }
+    void setTeams(const std::vector<stats_api::StatsTeam>&) override {}
+    void runReplay(bool) override {}
+    void runMatchDestroyed() override {}
 };
 
 TEST(StatsPipeline, AFieldOfTheWrongTypeSkipsItsMessageOnly) {

@@ -1,5 +1,6 @@
 // [x] GameWrapper folders, hooks, drawables, matches, the local player, Execute
 // [x] the object wrappers the plugin reads: team bytes, names, the clock, the PRI
+// [x] a match's teams as a game array; whether a local match is played, a replay shown
 // [ ] every other game object and property of the real SDK
 #include "game_objects_sim.h"
 #include "game_wrapper.h"
@@ -23,6 +24,33 @@ std::string StatEventWrapper::GetEventName() const {
 
 int ServerWrapper::GetSecondsRemaining() const {
     return IsNull() ? 0 : objectAt<hostsim::SimMatch>(memory_address)->secondsRemaining;
+}
+
+int gameArrayCount(std::uintptr_t array) {
+    if (array == 0) return 0;
+    return static_cast<int>(objectAt<hostsim::SimObjectArray>(array)->items.size());
+}
+
+std::uintptr_t gameArrayItem(std::uintptr_t array, int index) {
+    if (index < 0 || index >= gameArrayCount(array)) return 0;
+    return objectAt<hostsim::SimObjectArray>(array)->items[static_cast<std::size_t>(index)];
+}
+
+ArrayWrapper<TeamWrapper> ServerWrapper::GetTeams() const {
+    return ArrayWrapper<TeamWrapper>(IsNull() ? 0
+                                              : objectAt<hostsim::SimMatch>(memory_address)->teams);
+}
+
+int TeamWrapper::GetTeamNum() const {
+    return IsNull() ? 0 : objectAt<hostsim::SimTeam>(memory_address)->teamNum;
+}
+
+std::string TeamWrapper::GetCustomTeamName() const {
+    return IsNull() ? "" : objectAt<hostsim::SimTeam>(memory_address)->customName;
+}
+
+LinearColor TeamWrapper::GetPrimaryColor() const {
+    return IsNull() ? LinearColor{} : objectAt<hostsim::SimTeam>(memory_address)->primaryColor;
 }
 
 PriWrapper PlayerControllerWrapper::GetPRI() const {
@@ -62,6 +90,14 @@ void GameWrapper::RegisterDrawable(std::function<void(CanvasWrapper)> handler) {
 
 void GameWrapper::UnregisterDrawables() {
     context_->host->events().removeDrawables(context_);
+}
+
+bool GameWrapper::IsInGame() {
+    return context_->host->world().localMatch() != 0;
+}
+
+bool GameWrapper::IsInReplay() {
+    return context_->host->world().inReplay();
 }
 
 void GameWrapper::Execute(std::function<void(GameWrapper*)> theLambda) {
