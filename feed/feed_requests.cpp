@@ -8,6 +8,7 @@
 #include "feed/control_page.h"
 #include "feed/scoreboard_page.h"
 #include "feed/state_json.h"
+#include "feed/utf8_text.h"
 
 namespace brawlkeeper::feed {
 
@@ -94,35 +95,6 @@ bool isCommandPath(const Request& request) {
     return target.substr(0, target.find('?')) == "/command";
 }
 
-// A valid UTF-8 sequence starts at text[at]: its length, or 0.
-std::size_t utf8Sequence(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if (next < low || next > high) return 0;
-        low = 0x80;
-        high = 0xbf;
-    }
-    return length;
-}
-
 // What the checks of a line's request say before its body is read: who
 // sent it, and how. Null when it may go on.
 std::optional<Response> refuseLineRequest(const Request& request, std::uint16_t port) {
@@ -180,9 +152,9 @@ std::variant<LineWords, std::string> readLineBody(std::string_view body) {
         body.remove_suffix(1);
     }
     for (std::size_t at = 0; at < body.size();) {
-        std::size_t length = utf8Sequence(body, at);
-        if (length == 0) return std::string("not UTF-8");
-        at += length;
+        const Utf8Step step = utf8Step(body, at);
+        if (!step.valid) return std::string("not UTF-8");
+        at = step.end;
     }
     for (char c : body) {
         const auto byte = static_cast<unsigned char>(c);

@@ -5,6 +5,8 @@
 #include <boost/json/serialize.hpp>
 #include <string_view>
 
+#include "feed/utf8_text.h"
+
 namespace brawlkeeper {
 
 namespace json = boost::json;
@@ -21,41 +23,13 @@ std::string validUtf8(std::string_view text) {
     valid.reserve(text.size());
     std::size_t at = 0;
     while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            valid += text[at++];
-            continue;
-        }
-        // The sequence's length, and the range its second byte must fall in:
-        // narrower after some leads, which rules out overlong forms,
-        // surrogates and code points beyond U+10FFFF.
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xbf;
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            length = 2;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            length = 3;
-            if (lead == 0xe0) low = 0xa0;
-            if (lead == 0xed) high = 0x9f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            length = 4;
-            if (lead == 0xf0) low = 0x90;
-            if (lead == 0xf4) high = 0x8f;
-        }
-        std::size_t end = at + 1;
-        while (length > 0 && end < at + length && end < text.size()) {
-            const auto next = static_cast<unsigned char>(text[end]);
-            if (next < low || next > high) break;
-            low = 0x80;
-            high = 0xbf;
-            ++end;
-        }
-        if (length > 0 && end == at + length) {
-            valid.append(text.substr(at, length));
+        const Utf8Step step = utf8Step(text, at);
+        if (step.valid) {
+            valid.append(text.substr(at, step.end - at));
         } else {
             valid.append(kReplacement);
         }
-        at = end;
+        at = step.end;
     }
     return valid;
 }
