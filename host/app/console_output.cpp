@@ -17,8 +17,6 @@
 
 namespace hostsim {
 
-namespace {
-
 long long writeSome(int descriptor, const char* data, std::size_t size) {
 #ifdef _WIN32
     return ::_write(descriptor, data, static_cast<unsigned>(size));
@@ -27,7 +25,6 @@ long long writeSome(int descriptor, const char* data, std::size_t size) {
 #endif
 }
 
-// True when a write failed because nobody reads the other end any more.
 bool readerGone(int error) {
 #ifdef _WIN32
     // The C runtime does not always say EPIPE for a pipe closed at its other end.
@@ -36,6 +33,8 @@ bool readerGone(int error) {
 #endif
     return error == EPIPE;
 }
+
+namespace {
 
 #ifndef _WIN32
 // How long a stopped run waits for a console that takes nothing.

@@ -16,6 +16,12 @@
 
 namespace hostsim {
 
+// One write(2) (or _write) of at most SIZE bytes: the count written, or -1
+// with errno set. The queued console writes through it too.
+long long writeSome(int descriptor, const char* data, std::size_t size);
+// True when a write failed because nobody reads the other end any more.
+bool readerGone(int error);
+
 class ConsoleOutput : public std::streambuf {
   public:
     ConsoleOutput(int descriptor, std::ostream& errors, std::string program)

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_output.h"
 #include "stop_signals.h"
 
 namespace hostsim {
@@ -30,22 +31,6 @@ namespace {
 constexpr std::size_t kLongestHeldPart = 64 * 1024;
 // At most this much is written at once.
 constexpr std::size_t kLargestWrite = 64 * 1024;
-
-long long writeSome(int descriptor, const char* data, std::size_t size) {
-#ifdef _WIN32
-    return ::_write(descriptor, data, static_cast<unsigned>(size));
-#else
-    return ::write(descriptor, data, size);
-#endif
-}
-
-bool readerGone(int error) {
-#ifdef _WIN32
-    DWORD system = GetLastError();
-    if (system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE) return true;
-#endif
-    return error == EPIPE;
-}
 
 }  // namespace
 
