@@ -205,24 +205,28 @@ TEST_F(ControlPageInBrowser, WhatToDoNextShowsTheAddressesUntilDismissed) {
     const std::string noGame =
         "no match from the game yet: is its Stats API on? (brawlkeeper --switch-on-stats-api, "
         "then restart the game)";
-    auto next = [&](bool shown) {
+    auto next = [&](bool shown, const std::string& game) {
         return json::array{!shown,
                            shown,
                            origin + "/",
                            origin + "/?team=blue",
                            origin + "/?clock=0",
                            origin + "/control",
-                           noGame};
+                           game};
     };
-    EXPECT_TRUE(browser.waitFor(kNext, next(true), pump)) << browser.evaluate(kNext);
+    EXPECT_TRUE(browser.waitFor(kNext, next(true, noGame), pump)) << browser.evaluate(kNext);
+    run("sim_match local");
+    run("sim_match_start");
+    const std::string inMatch = "connected, a match is on";
+    EXPECT_TRUE(browser.waitFor(kNext, next(true, inMatch), pump)) << browser.evaluate(kNext);
 
     browser.evaluate("document.querySelector('#next-close').click()");
-    EXPECT_EQ(browser.evaluate(kNext), next(false));
+    EXPECT_EQ(browser.evaluate(kNext), next(false, inMatch));
     browser.evaluate("window.notReloaded = true; location.reload()");
     EXPECT_TRUE(browser.waitFor("window.notReloaded === undefined", true));
-    EXPECT_TRUE(browser.waitFor(kNext, next(false), pump)) << browser.evaluate(kNext);
+    EXPECT_TRUE(browser.waitFor(kNext, next(false, inMatch), pump)) << browser.evaluate(kNext);
     browser.evaluate("document.querySelector('#next-open').click()");
-    EXPECT_EQ(browser.evaluate(kNext), next(true));
+    EXPECT_EQ(browser.evaluate(kNext), next(true, inMatch));
 }
 
 }  // namespace
