@@ -136,6 +136,9 @@ TEST_F(ProgramSignals, AConsoleLineOfHundredsOfMegabytesIsSkippedWithoutBeingHel
     startProgram();
     waitConnected();
     type("bwk_goal_value 6\n");
+    // Measured from what the run holds before the line, which a sanitizer's
+    // shadow memory alone takes to about a hundred megabytes.
+    const std::size_t before = peakMemoryBytes(program().processId());
     std::string block(1024 * 1024, 'y');
     ASSERT_TRUE(program().send("bwk_add "));
     for (std::size_t sent = 8; sent < kLineBytes; sent += block.size()) {
@@ -145,7 +148,7 @@ TEST_F(ProgramSignals, AConsoleLineOfHundredsOfMegabytesIsSkippedWithoutBeingHel
     ASSERT_TRUE(waitForStreams({0, 0, 1, 6, 0, 0, 0, 0}, "5:00")) << program().output();
     std::size_t peak = peakMemoryBytes(program().processId());
     EXPECT_GT(peak, 0u);
-    EXPECT_LT(peak, kLineBytes / 2) << "the long line was held";
+    EXPECT_LT(peak - before, kLineBytes / 2) << "the long line was held";
     ProcessResult end = stop();
     EXPECT_EQ(end.exitCode, 0) << end.err.substr(0, 300);
     EXPECT_EQ(end.err,
@@ -189,7 +192,9 @@ TEST_F(ProgramSignals, AConsoleNobodyReadsHoldsNeitherTheBoardNorTheStop) {
             "\nbrawlkeeper: ([0-9]+) console lines were dropped: nothing read the console\n");
         std::smatch found;
         std::string output;
-        auto heard = Clock::now() + std::chrono::seconds(10);
+        // Generous: under a sanitizer, beside other tests, the queue's
+        // megabyte takes seconds to write out.
+        auto heard = Clock::now() + std::chrono::seconds(30);
         while (!std::regex_search(output = program().output(), found, dropped)) {
             ASSERT_LT(Clock::now(), heard) << output.substr(0, 300);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
