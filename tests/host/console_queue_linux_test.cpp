@@ -73,7 +73,10 @@ TEST(QueuedConsole, ALineMarkedToBeKeptIsNeverDroppedAndTheOthersAreCounted) {
     EXPECT_EQ(keptSeen, kept);
     EXPECT_GT(dropped, 0u);
     EXPECT_EQ(static_cast<unsigned long>(others) + dropped, 2000u - kept);
-    EXPECT_TRUE(read.ends_with(" nothing read the console\nlast words\n")) << read.substr(0, 300);
+    // The line said in two parts comes whole, last. Whether a count comes
+    // just before it depends on whether the writer thread got a turn while
+    // the lines were said, so the counts are checked above, by their sum.
+    EXPECT_TRUE(read.ends_with("\nlast words\n")) << read.substr(0, 300);
 }
 
 }  // namespace
