@@ -21,6 +21,7 @@
 // answers on the port, 2 for arguments that cannot be used.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -174,12 +175,16 @@ int main(int argc, char** argv) {
     }
 
     std::optional<FeedPortFile> pageFile;
-    FeedPortHint console(std::cout, [&pageFile](const std::string& line) {
-        if (auto port = feedPortAnnounced(line); port && pageFile) pageFile->pageAt(*port);
+    // The page's port as the plugin last said it, for its file and the first
+    // run's browser.
+    std::optional<std::uint16_t> servedPort;
+    FeedPortHint console(std::cout, [&pageFile, &servedPort](const std::string& line) {
+        auto port = feedPortAnnounced(line);
+        if (!port) return;
+        servedPort = *port != 0 ? std::optional(static_cast<std::uint16_t>(*port)) : std::nullopt;
+        if (pageFile) pageFile->pageAt(*port);
     });
-    std::ostream hinted(&console);
-    ServedPageWatch page(hinted);
-    std::ostream out(&page);
+    std::ostream out(&console);
     auto run = HostRun::open({"brawlkeeper", arguments.common.root, std::nullopt, &out, &std::cerr},
                              arguments.common.useConfig);
     if (!run) return ended(kUnusableStatus);
@@ -201,7 +206,7 @@ int main(int argc, char** argv) {
     sayWhereItWorks(host, arguments, gameConfig);
     // A run without saved settings to read (--no-config) is no user's first.
     if (firstRun && arguments.common.useConfig && arguments.browser) {
-        openControlPage(page.servedPort(), out);
+        openControlPage(servedPort, out);
     }
     serve(host, arguments, *pageFile, gameConfig);
     return finish();
