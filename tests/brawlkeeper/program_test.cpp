@@ -31,6 +31,17 @@ class Program : public BrawlkeeperFixture {
         process.closeInput();
         return process.finish();
     }
+    // A setting typed, then the end of the input: the run ends with status 0
+    // within 2 seconds, the setting saved.
+    void endTheInputAndExpectTheSettingSaved() {
+        type("bwk_goal_value 6\n");
+        auto ended = Clock::now();
+        ProcessResult result = stop();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_LT(Clock::now() - ended, std::chrono::seconds(2));
+        EXPECT_NE(readFile(root() / "cfg" / "config.cfg").value_or("").find("bwk_goal_value \"6\""),
+                  std::string::npos);
+    }
 };
 
 TEST_F(Program, OptionsAreReadOrRefusedWithTheUsage) {
@@ -112,13 +123,7 @@ TEST_F(Program, TheEndOfItsInputEndsTheRunWithinTwoSecondsWhateverTheGameDoes) {
         } else {
             waitConnected();
         }
-        type("bwk_goal_value 6\n");
-        auto ended = Clock::now();
-        ProcessResult result = stop();
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_LT(Clock::now() - ended, std::chrono::seconds(2));
-        EXPECT_NE(readFile(root() / "cfg" / "config.cfg").value_or("").find("bwk_goal_value \"6\""),
-                  std::string::npos);
+        endTheInputAndExpectTheSettingSaved();
     }
 }
 
@@ -317,13 +322,7 @@ TEST_F(Program, ANameIsLookedUpAndALookUpThatNeverEndsHoldsNeitherTheGameNorTheE
     startProgram({"--stats-api", byName}, lookUpsTaking(std::chrono::seconds(30)));
     ASSERT_TRUE(program().waitForOutput("stats api: waiting for the game at " + byName))
         << program().output();
-    type("bwk_goal_value 6\n");
-    auto ended = Clock::now();
-    ProcessResult result = stop();
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(2));
-    EXPECT_NE(readFile(root() / "cfg" / "config.cfg").value_or("").find("bwk_goal_value \"6\""),
-              std::string::npos);
+    endTheInputAndExpectTheSettingSaved();
     EXPECT_EQ(game().connections(), 1);
 }
 
