@@ -1,7 +1,5 @@
 #include "feed/board_state.h"
 
-#include <cmath>
-
 #include "output/output_folder.h"
 #include "overlay/overlay_style.h"
 #include "overlay/overlay_text.h"
@@ -10,14 +8,6 @@
 namespace brawlkeeper {
 
 namespace {
-
-std::uint8_t channelByte(float channel) {
-    // The host gives whole channels from 0 to 255; anything else is brought
-    // to the nearest byte, and what is not a number to 0.
-    if (!(channel > 0.0f)) return 0;
-    if (channel >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(std::lround(channel));
-}
 
 ColourBytes colourBytes(const LinearColor& colour) {
     return {channelByte(colour.R), channelByte(colour.G), channelByte(colour.B),

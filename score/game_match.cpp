@@ -13,14 +13,6 @@ GameMatch current;
 // it stands: its strings keep their buffers from read to read.
 GameMatch reading;
 
-// The host gives whole channels from 0 to 255; anything else is brought to
-// the nearest byte, and what is not a number to 0.
-std::uint8_t channelByte(float channel) {
-    if (!(channel > 0.0f)) return 0;
-    if (channel >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(std::lround(channel));
-}
-
 void readTeams(ServerWrapper match, std::vector<MatchTeam>& teams) {
     ArrayWrapper<TeamWrapper> found = match.GetTeams();
     int count = 0;
@@ -44,6 +36,12 @@ void takeIfChanged() {
 }
 
 }  // namespace
+
+std::uint8_t channelByte(float channel) {
+    if (!(channel > 0.0f)) return 0;
+    if (channel >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(std::lround(channel));
+}
 
 const GameMatch& gameMatch() {
     return current;

@@ -33,6 +33,11 @@ struct GameMatch {
     bool operator==(const GameMatch&) const = default;
 };
 
+// A colour channel from the host as a byte: the host gives whole channels
+// from 0 to 255; anything else is brought to the nearest byte, and what is
+// not a number to 0. The feed reads the overlay's colours with it too.
+std::uint8_t channelByte(float channel);
+
 // More teams than this are not read: a match has two.
 inline constexpr int kMaxMatchTeams = 8;
 
