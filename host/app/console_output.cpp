@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "stop_signals.h"
 
@@ -36,9 +37,10 @@ bool readerGone(int error) {
 
 namespace {
 
-#ifndef _WIN32
 // How long a stopped run waits for a console that takes nothing.
 constexpr int kStoppedWaitMs = 1000;
+
+#ifndef _WIN32
 
 // Waits until the descriptor takes a write: false when a stop came and it
 // took nothing for a second since. Before a stop the wait is as long as the
@@ -57,6 +59,55 @@ bool waitUntilWritable(int descriptor) {
 #endif
 
 }  // namespace
+
+ConsoleOutput::ConsoleOutput(int descriptor, std::ostream& errors, std::string program)
+    : descriptor_(descriptor), errors_(errors), program_(std::move(program)) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+#ifdef _WIN32
+    closing_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (closing_ != nullptr && stopEvent() != nullptr)
+        watch_ = std::thread([this] { watchWrites(); });
+#endif
+}
+
+ConsoleOutput::~ConsoleOutput() {
+    sync();
+#ifdef _WIN32
+    if (watch_.joinable()) {
+        SetEvent(closing_);
+        watch_.join();
+    }
+    if (closing_ != nullptr) CloseHandle(closing_);
+#endif
+}
+
+#ifdef _WIN32
+// A write to a pipe nobody reads waits in WriteFile, which no signal
+// interrupts: Windows runs a stop's handler on a thread of its own. So this
+// thread, woken by the stop, cancels a write that has taken nothing for a
+// second since the stop (or since it began, if later), and the rest of the
+// run's output is dropped, as on POSIX. It looks again while the write
+// lasts: a cancel that came before the write began cancels nothing.
+void ConsoleOutput::watchWrites() {
+    constexpr DWORD kLookMs = 50;
+    HANDLE wakes[] = {static_cast<HANDLE>(stopEvent()), closing_};
+    if (WaitForMultipleObjects(2, wakes, FALSE, INFINITE) != WAIT_OBJECT_0) return;
+    const ULONGLONG stoppedAt = GetTickCount64();
+    while (WaitForSingleObject(closing_, kLookMs) == WAIT_TIMEOUT) {
+        ULONGLONG began = writeBegan_.load();
+        if (began == 0 ||
+            GetTickCount64() - std::max(began, stoppedAt) < ULONGLONG{kStoppedWaitMs}) {
+            continue;
+        }
+        abandoned_ = true;
+        if (HANDLE writer = OpenThread(THREAD_TERMINATE, FALSE, writer_.load());
+            writer != nullptr) {
+            CancelSynchronousIo(writer);
+            CloseHandle(writer);
+        }
+    }
+}
+#endif
 
 ConsoleOutput::int_type ConsoleOutput::overflow(int_type c) {
     drain();
@@ -86,7 +137,12 @@ void ConsoleOutput::drain() {
         // At most what a pipe that is writable takes without a wait.
         long long written = writeSome(descriptor_, data, std::min<std::size_t>(left, PIPE_BUF));
 #else
+        writer_ = GetCurrentThreadId();
+        writeBegan_ = std::max<ULONGLONG>(GetTickCount64(), 1);
         long long written = writeSome(descriptor_, data, left);
+        writeBegan_ = 0;
+        // Cancelled by the watch, or taken just as it gave up.
+        if (abandoned_) return;
 #endif
         if (written > 0) {
             data += written;

@@ -4,15 +4,18 @@
 // saved; any other failure (a full disk) is reported once on standard error,
 // after the program's name. The run goes on either way. A console that
 // takes nothing is waited for (hostsim's output is its trace: every line is
-// kept), but on POSIX a stop signal ends the wait: the stopped run waits a
-// second more, then drops what it cannot write.
+// kept), but a stop signal ends the wait: the stopped run waits a second
+// more, then drops what it cannot write.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <utility>
+#ifdef _WIN32
+#include <thread>
+#endif
 
 namespace hostsim {
 
@@ -24,11 +27,10 @@ bool readerGone(int error);
 
 class ConsoleOutput : public std::streambuf {
   public:
-    ConsoleOutput(int descriptor, std::ostream& errors, std::string program)
-        : descriptor_(descriptor), errors_(errors), program_(std::move(program)) {
-        setp(buffer_, buffer_ + sizeof buffer_);
-    }
-    ~ConsoleOutput() override { sync(); }
+    ConsoleOutput(int descriptor, std::ostream& errors, std::string program);
+    ~ConsoleOutput() override;
+    ConsoleOutput(const ConsoleOutput&) = delete;
+    ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   protected:
     int_type overflow(int_type c) override;
@@ -37,13 +39,26 @@ class ConsoleOutput : public std::streambuf {
   private:
     // Writes out what is buffered; a failure drops it, and the stream stays good.
     void drain();
+#ifdef _WIN32
+    // Cancels a write that a stopped run's console has not taken for a second.
+    void watchWrites();
+#endif
 
     int descriptor_;
     std::ostream& errors_;
     std::string program_;
     bool readerGone_ = false;
-    bool abandoned_ = false;
+    // Set on Windows by the watch's thread.
+    std::atomic<bool> abandoned_ = false;
     bool reported_ = false;
+#ifdef _WIN32
+    // The write in progress: since when (GetTickCount64, 0 for none) and on
+    // which thread.
+    std::atomic<unsigned long long> writeBegan_ = 0;
+    std::atomic<unsigned long> writer_ = 0;
+    void* closing_ = nullptr;  // an event that ends the watch
+    std::thread watch_;
+#endif
     char buffer_[8192];
 };
 

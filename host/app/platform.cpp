@@ -117,6 +117,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 void stopOnSignals() {
+    // Made before any handler can want it.
+    stopEvent();
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);

@@ -2,7 +2,9 @@
 // [x] a descriptor that wakes every waiting thread once a stop came
 #include "stop_signals.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,8 +50,10 @@ void wakeStopWaits() {
 }
 #else
 // A console read ends with Ctrl+C by itself, and other waits are ended by
-// their owners (StoppableInput::stop).
-void wakeStopWaits() {}
+// their owners (StoppableInput::stop) or watch the stop event.
+void wakeStopWaits() {
+    if (HANDLE event = stopEvent(); event != nullptr) SetEvent(event);
+}
 #endif
 
 }  // namespace
@@ -73,6 +77,12 @@ int stopSignal() {
 int stopDescriptor() {
     static const int readEnd = makeStopPipe();
     return readEnd;
+}
+#else
+void* stopEvent() {
+    // Manual reset: once set, every wait on it ends at once. Never closed.
+    static const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
 }
 #endif
 

@@ -33,6 +33,13 @@ int stopSignal();
 // Made on the first call; stopOnSignals makes it before any handler is in
 // place. -1 when the system would not give one.
 int stopDescriptor();
+#else
+// An event (a HANDLE) that is set, and stays so, once a stop is asked for:
+// Windows runs a stop's handler on a thread of its own, so a thread in a
+// wait of its own learns of the stop here. Made on the first call;
+// stopOnSignals makes it before any handler is in place. Null when the
+// system would not give one.
+void* stopEvent();
 #endif
 
 }  // namespace hostsim

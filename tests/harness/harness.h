@@ -132,7 +132,7 @@ struct StandardStreams {
 };
 
 // hostsim running in dir, its standard input a pipe that stays open until the
-// process ends: for what happens while it waits for a line. Linux only.
+// process ends: for what happens while it waits for a line.
 class HostsimProcess {
   public:
     // Only outputPipe of STREAMS is taken.
@@ -150,16 +150,16 @@ class HostsimProcess {
     void closeInput();
     // True once standard output holds the text; false after about ten seconds.
     bool waitForOutput(std::string_view text);
+    // On Windows only SIGINT, as a Ctrl+C on a console of the test's own
+    // that the process shares (the test itself lets it pass).
     void signal(int number);
     // Waits for the end, at most about ten seconds (then kills it: exit code -1).
     ProcessResult finish();
 
   private:
+    struct State;
     fs::path dir_;
-    int input_ = -1;
-    int pid_ = -1;
-    int outputPipe_ = -1;
-    std::string piped_;
+    std::unique_ptr<State> state_;
 };
 
 // A variable of the environment a started program gets: set to the value,

@@ -160,9 +160,16 @@ std::string fromTextOnDisk(std::string_view bytes) {
     return std::string(bytes);
 }
 
+struct HostsimProcess::State {
+    int input = -1;
+    pid_t pid = -1;
+    int outputPipe = -1;  // the test's end, when standard output is a pipe
+    std::string piped;    // what was read from it so far
+};
+
 HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
                                const StandardStreams& streams)
-    : dir_(dir) {
+    : dir_(dir), state_(std::make_unique<State>()) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<DescriptorAction> actions = {DescriptorAction::duplicate(ends[0], 0)};
@@ -174,19 +181,19 @@ HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::p
     pid_t pid = spawnHostsim(args, dir, std::move(actions), streams.outputPipe);
     close(ends[0]);
     if (outputEnds[1] >= 0) close(outputEnds[1]);
-    outputPipe_ = outputEnds[0];
-    input_ = ends[1];
+    state_->outputPipe = outputEnds[0];
+    state_->input = ends[1];
     if (pid < 0) throw std::runtime_error("cannot start hostsim");
-    pid_ = pid;
+    state_->pid = pid;
 }
 
 HostsimProcess::~HostsimProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    if (state_->pid > 0) {
+        kill(state_->pid, SIGKILL);
+        waitpid(state_->pid, nullptr, 0);
     }
-    if (input_ >= 0) close(input_);
-    if (outputPipe_ >= 0) close(outputPipe_);
+    if (state_->input >= 0) close(state_->input);
+    if (state_->outputPipe >= 0) close(state_->outputPipe);
 }
 
 namespace {
@@ -205,21 +212,21 @@ void readWhatIsThere(int pipe, std::string& piped) {
 }  // namespace
 
 std::string HostsimProcess::pipedOutput() {
-    if (outputPipe_ >= 0) readWhatIsThere(outputPipe_, piped_);
-    return piped_;
+    if (state_->outputPipe >= 0) readWhatIsThere(state_->outputPipe, state_->piped);
+    return state_->piped;
 }
 
 void HostsimProcess::send(std::string_view text) {
     while (!text.empty()) {
-        ssize_t written = write(input_, text.data(), text.size());
+        ssize_t written = write(state_->input, text.data(), text.size());
         if (written <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
 void HostsimProcess::closeInput() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
+    if (state_->input >= 0) close(state_->input);
+    state_->input = -1;
 }
 
 bool HostsimProcess::waitForOutput(std::string_view text) {
@@ -231,16 +238,16 @@ bool HostsimProcess::waitForOutput(std::string_view text) {
 }
 
 void HostsimProcess::signal(int number) {
-    if (pid_ > 0) kill(pid_, number);
+    if (state_->pid > 0) kill(state_->pid, number);
 }
 
 ProcessResult HostsimProcess::finish() {
     int exitCode = -1;
-    for (int i = 0; i < 1000 && pid_ > 0; ++i) {
+    for (int i = 0; i < 1000 && state_->pid > 0; ++i) {
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        if (waitpid(state_->pid, &status, WNOHANG) == state_->pid) {
             exitCode = exitCodeOf(status);
-            pid_ = -1;
+            state_->pid = -1;
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -1,8 +1,10 @@
 // The tests' operating-system calls on Windows.
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -190,94 +192,116 @@ std::string fromTextOnDisk(std::string_view bytes) {
     return text;
 }
 
-struct BrawlkeeperProcess::State {
-    HANDLE input = INVALID_HANDLE_VALUE;
+namespace {
+
+// A started program, with the test's ends of its pipes.
+struct StartedProgram {
     HANDLE process = nullptr;
+    HANDLE input = INVALID_HANDLE_VALUE;
+    HANDLE output = INVALID_HANDLE_VALUE;  // with an output pipe
 };
 
-BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                                       const std::vector<EnvironmentChange>& environment,
-                                       const StandardStreams& streams)
-    : dir_(dir), state_(std::make_unique<State>()) {
-    if (streams.closedOutput || streams.closedErrors || streams.outputPipe) {
-        throw std::logic_error("closed standard output or error and an output pipe are POSIX only");
+// Starts the program in dir: its standard input a pipe (no handle at all
+// with closedInput, as a launcher gives none), standard output into dir's
+// .stdout or, with outputPipe, a pipe, standard error into dir's .stderr;
+// the environment this one's, or the block given. Only those handles are
+// inherited: the fake game's sockets, an accept made ready ahead among
+// them, must not live on in the program. Throws when it cannot start.
+StartedProgram startProgram(const fs::path& program, const std::vector<std::string>& args,
+                            const fs::path& dir, const StandardStreams& streams,
+                            std::wstring* environmentBlock = nullptr) {
+    if (streams.closedOutput || streams.closedErrors) {
+        throw std::logic_error("closed standard output or error are POSIX only");
     }
-    std::wstring commandLine = quoted(brawlkeeperPath().wstring());
+    std::wstring commandLine = quoted(program.wstring());
     for (const std::string& arg : args) commandLine += L" " + quoted(wide(arg));
-    // The program's end of the pipe is inherited, the test's end is not.
+    // The program's ends of the pipes are inherited, the test's ends are not.
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    StartedProgram started;
     HANDLE reader = INVALID_HANDLE_VALUE;
-    if (!CreatePipe(&reader, &state_->input, &inherit, 0)) throw std::runtime_error("no pipe");
-    SetHandleInformation(state_->input, HANDLE_FLAG_INHERIT, 0);
+    if (!CreatePipe(&reader, &started.input, &inherit, 0)) throw std::runtime_error("no pipe");
+    SetHandleInformation(started.input, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOEXW startupEx{};
     STARTUPINFOW& startup = startupEx.StartupInfo;
     startup.cb = sizeof startupEx;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    // A closed standard input is no handle at all, as a launcher gives none.
     if (streams.closedInput) {
         CloseHandle(reader);
         reader = nullptr;
     }
     startup.hStdInput = reader;
-    startup.hStdOutput = inheritable(dir / ".stdout", true);
+    if (streams.outputPipe) {
+        if (!CreatePipe(&started.output, &startup.hStdOutput, &inherit, 0)) {
+            throw std::runtime_error("no pipe");
+        }
+        SetHandleInformation(started.output, HANDLE_FLAG_INHERIT, 0);
+    } else {
+        startup.hStdOutput = inheritable(dir / ".stdout", true);
+    }
     startup.hStdError = inheritable(dir / ".stderr", true);
-    // Only its standard handles: the fake game's sockets, an accept made
-    // ready ahead among them, must not live on in the program.
     HANDLE handles[] = {startup.hStdOutput, startup.hStdError, startup.hStdInput};
     SIZE_T inheritedCount = streams.closedInput ? 2 : 3;
-    HANDLE* inherited = handles;
     SIZE_T listSize = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
     std::vector<char> list(listSize);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
     bool listed =
         InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
-        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
                                   inheritedCount * sizeof(HANDLE), nullptr, nullptr);
     startupEx.lpAttributeList = listed ? attributes : nullptr;
-    std::wstring block = changedEnvironment(awayFromTheUsersGame(dir, environment));
     PROCESS_INFORMATION process{};
-    bool started =
-        CreateProcessW(brawlkeeperPath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
-                           (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
-                       block.data(), dir.c_str(), &startup, &process) &&
-        startTiedToThisProcess(process);
+    DWORD flags = CREATE_SUSPENDED | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0) |
+                  (environmentBlock != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0);
+    bool made = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
+                               environmentBlock != nullptr ? environmentBlock->data() : nullptr,
+                               dir.c_str(), &startup, &process) &&
+                startTiedToThisProcess(process);
     if (listed) DeleteProcThreadAttributeList(attributes);
-    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    for (HANDLE handle : handles) {
         if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
     }
-    if (!started) {
-        closeInput();
-        throw std::runtime_error("cannot start brawlkeeper");
+    if (!made) {
+        for (HANDLE end : {started.input, started.output}) {
+            if (end != INVALID_HANDLE_VALUE) CloseHandle(end);
+        }
+        throw std::runtime_error("cannot start " + program.filename().string());
     }
     CloseHandle(process.hThread);
-    state_->process = process.hProcess;
+    started.process = process.hProcess;
+    return started;
 }
 
-BrawlkeeperProcess::~BrawlkeeperProcess() {
-    if (state_->process != nullptr) {
-        TerminateProcess(state_->process, static_cast<UINT>(-1));
-        WaitForSingleObject(state_->process, INFINITE);
-        CloseHandle(state_->process);
+// Waits up to limit for the process to end, and closes it: its exit code,
+// or -1 when it had to be killed.
+int finishProcess(HANDLE& process, std::chrono::milliseconds limit) {
+    if (process == nullptr) return -1;
+    int exitCode = -1;
+    if (WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        if (GetExitCodeProcess(process, &code)) exitCode = static_cast<int>(code);
+    } else {
+        TerminateProcess(process, static_cast<UINT>(-1));
+        WaitForSingleObject(process, INFINITE);
     }
-    closeInput();
+    CloseHandle(process);
+    process = nullptr;
+    return exitCode;
 }
 
-std::string BrawlkeeperProcess::output() const {
-    return readFile(dir_ / ".stdout").value_or("");
+void killProcess(HANDLE& process) {
+    if (process == nullptr) return;
+    TerminateProcess(process, static_cast<UINT>(-1));
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    process = nullptr;
 }
 
-long BrawlkeeperProcess::processId() const {
-    return state_->process != nullptr ? static_cast<long>(GetProcessId(state_->process)) : -1;
-}
-
-bool BrawlkeeperProcess::send(std::string_view text) {
+bool writeAll(HANDLE pipe, std::string_view text) {
     while (!text.empty()) {
         DWORD written = 0;
-        if (state_->input == INVALID_HANDLE_VALUE ||
-            !WriteFile(state_->input, text.data(), static_cast<DWORD>(text.size()), &written,
-                       nullptr) ||
+        if (pipe == INVALID_HANDLE_VALUE ||
+            !WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
             written == 0) {
             return false;
         }
@@ -286,29 +310,130 @@ bool BrawlkeeperProcess::send(std::string_view text) {
     return true;
 }
 
+void closePipe(HANDLE& pipe) {
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+    pipe = INVALID_HANDLE_VALUE;
+}
+
+// Ctrl+C reaches every process on a console, and a test may have none of
+// its own (Wine gives none to a program whose output is not a terminal): the
+// test takes a fresh console, which the programs it starts then share, and
+// lets Ctrl+C pass itself by.
+BOOL WINAPI letCtrlCPass(DWORD event) {
+    return event == CTRL_C_EVENT ? TRUE : FALSE;
+}
+
+void takeAConsoleOfOurOwn() {
+    static const bool taken = [] {
+        FreeConsole();
+        bool allocated = AllocConsole() != 0;
+        SetConsoleCtrlHandler(letCtrlCPass, TRUE);
+        return allocated;
+    }();
+    if (!taken) throw std::runtime_error("no console to send Ctrl+C on");
+}
+
+}  // namespace
+
+struct HostsimProcess::State {
+    StartedProgram program;
+    std::string piped;  // what was read from the output pipe so far
+};
+
+HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
+                               const StandardStreams& streams)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    takeAConsoleOfOurOwn();
+    state_->program = startProgram(hostsimPath(), args, dir, {.outputPipe = streams.outputPipe});
+}
+
+HostsimProcess::~HostsimProcess() {
+    killProcess(state_->program.process);
+    closePipe(state_->program.input);
+    closePipe(state_->program.output);
+}
+
+std::string HostsimProcess::pipedOutput() {
+    char chunk[65536];
+    DWORD ready = 0, got = 0;
+    HANDLE pipe = state_->program.output;
+    while (pipe != INVALID_HANDLE_VALUE &&
+           PeekNamedPipe(pipe, nullptr, 0, nullptr, &ready, nullptr) && ready > 0 &&
+           ReadFile(pipe, chunk, std::min<DWORD>(ready, sizeof chunk), &got, nullptr) && got > 0) {
+        state_->piped.append(chunk, got);
+    }
+    return state_->piped;
+}
+
+void HostsimProcess::send(std::string_view text) {
+    writeAll(state_->program.input, text);
+}
+
+void HostsimProcess::closeInput() {
+    closePipe(state_->program.input);
+}
+
+bool HostsimProcess::waitForOutput(std::string_view text) {
+    for (int i = 0; i < 1000; ++i) {
+        if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void HostsimProcess::signal(int number) {
+    if (number != SIGINT) throw std::logic_error("only SIGINT, as a Ctrl+C, reaches it here");
+    if (state_->program.process != nullptr) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
+ProcessResult HostsimProcess::finish() {
+    int exitCode = finishProcess(state_->program.process, std::chrono::seconds(10));
+    return {exitCode, readFile(dir_ / ".stdout").value_or(""),
+            readFile(dir_ / ".stderr").value_or("")};
+}
+
+struct BrawlkeeperProcess::State {
+    StartedProgram program;
+};
+
+BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
+                                       const std::vector<EnvironmentChange>& environment,
+                                       const StandardStreams& streams)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    if (streams.outputPipe) throw std::logic_error("brawlkeeper's output pipe is POSIX only");
+    std::wstring block = changedEnvironment(awayFromTheUsersGame(dir, environment));
+    state_->program = startProgram(brawlkeeperPath(), args, dir, streams, &block);
+}
+
+BrawlkeeperProcess::~BrawlkeeperProcess() {
+    killProcess(state_->program.process);
+    closeInput();
+}
+
+std::string BrawlkeeperProcess::output() const {
+    return readFile(dir_ / ".stdout").value_or("");
+}
+
+long BrawlkeeperProcess::processId() const {
+    HANDLE process = state_->program.process;
+    return process != nullptr ? static_cast<long>(GetProcessId(process)) : -1;
+}
+
+bool BrawlkeeperProcess::send(std::string_view text) {
+    return writeAll(state_->program.input, text);
+}
+
 void BrawlkeeperProcess::closeInput() {
-    if (state_->input != INVALID_HANDLE_VALUE) CloseHandle(state_->input);
-    state_->input = INVALID_HANDLE_VALUE;
+    closePipe(state_->program.input);
 }
 
 bool BrawlkeeperProcess::running() {
-    return state_->process != nullptr && WaitForSingleObject(state_->process, 0) == WAIT_TIMEOUT;
+    HANDLE process = state_->program.process;
+    return process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
 }
 
 ProcessResult BrawlkeeperProcess::finish(std::chrono::milliseconds limit) {
-    int exitCode = -1;
-    if (state_->process != nullptr) {
-        if (WaitForSingleObject(state_->process, static_cast<DWORD>(limit.count())) ==
-            WAIT_OBJECT_0) {
-            DWORD code = 0;
-            if (GetExitCodeProcess(state_->process, &code)) exitCode = static_cast<int>(code);
-        } else {
-            TerminateProcess(state_->process, static_cast<UINT>(-1));
-            WaitForSingleObject(state_->process, INFINITE);
-        }
-        CloseHandle(state_->process);
-        state_->process = nullptr;
-    }
+    int exitCode = finishProcess(state_->program.process, limit);
     closeInput();
     return {exitCode, readFile(dir_ / ".stdout").value_or(""),
             readFile(dir_ / ".stderr").value_or("")};

@@ -121,41 +121,6 @@ TEST_F(HostsimLinux, AClosedStandardInputIsAnInputThatHasEnded) {
     EXPECT_EQ(readFile(err).value_or("-"), "");
 }
 
-// hostsim's output is its trace: a console that takes nothing is waited for
-// and every line kept, but a stop signal still ends the run while it waits.
-TEST_F(HostsimLinux, AConsoleNobodyReadsKeepsEveryLineAndASignalStillEndsTheRun) {
-    using Clock = std::chrono::steady_clock;
-    constexpr int kAnswers = 20000;  // far more than a pipe holds
-    std::string script;
-    for (int i = 0; i < kAnswers; ++i) script += "bwk_goal_value\n";
-    writeFile(temp.path() / "answers.txt", script);
-    const std::string answer = "bwk_goal_value = \"5\"\n";
-    for (bool readAgain : {false, true}) {
-        SCOPED_TRACE(readAgain ? "read again" : "never read");
-        HostsimProcess hostsim({"--no-config", "answers.txt"}, temp.path(), {.outputPipe = true});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (!readAgain) {
-            auto signalled = Clock::now();
-            hostsim.signal(SIGTERM);
-            ProcessResult end = hostsim.finish();
-            EXPECT_EQ(end.exitCode, 143) << end.err;
-            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
-            continue;
-        }
-        std::string output;
-        auto end = Clock::now() + std::chrono::seconds(20);
-        while ((output = hostsim.pipedOutput()).size() < kAnswers * answer.size() &&
-               Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ProcessResult result = hostsim.finish();
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::string all;
-        for (int i = 0; i < kAnswers; ++i) all += answer;
-        EXPECT_TRUE(hostsim.pipedOutput() == all) << "lines were lost";
-    }
-}
-
 TEST_F(HostsimLinux, ASettingsPageThatCannotBeReadIsReportedAndTheOthersStillBuild) {
     fs::path settings = temp.path() / "hostsim-root" / "plugins" / "settings";
     fs::create_directories(settings / "afolder.set");

@@ -1,6 +1,10 @@
 // hostsim as a user runs it: folders, scripts, diagnostics and exit status.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "host_fixture.h"
 #include "utf8_path.h"
 
@@ -204,6 +208,43 @@ TEST_F(Hostsim, AByteOrderMarkAtTheStartIsSkipped) {
     result = runScript("bwk_goal_value\n" + mark + "bwk_goal_value\n");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("script.txt:2: unknown command or variable"), std::string::npos);
+}
+
+// hostsim's output is its trace: a console that takes nothing is waited for
+// and every line kept, but a stop signal still ends the run while it waits
+// (on Windows a Ctrl+C, whose handler runs on a thread of its own while the
+// write waits on the main one).
+TEST_F(Hostsim, AConsoleNobodyReadsKeepsEveryLineAndASignalStillEndsTheRun) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kAnswers = 20000;  // far more than a pipe holds
+    std::string script;
+    for (int i = 0; i < kAnswers; ++i) script += "bwk_goal_value\n";
+    writeFile(temp.path() / "answers.txt", script);
+    const std::string answer = "bwk_goal_value = \"5\"\n";
+    for (bool readAgain : {false, true}) {
+        SCOPED_TRACE(readAgain ? "read again" : "never read");
+        HostsimProcess hostsim({"--no-config", "answers.txt"}, temp.path(), {.outputPipe = true});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (!readAgain) {
+            auto signalled = Clock::now();
+            hostsim.signal(SIGINT);
+            ProcessResult end = hostsim.finish();
+            EXPECT_EQ(end.exitCode, 130) << end.err;
+            EXPECT_LT(Clock::now() - signalled, std::chrono::seconds(2));
+            continue;
+        }
+        std::string output;
+        auto end = Clock::now() + std::chrono::seconds(20);
+        while ((output = hostsim.pipedOutput()).size() < kAnswers * answer.size() &&
+               Clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ProcessResult result = hostsim.finish();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::string all;
+        for (int i = 0; i < kAnswers; ++i) all += answer;
+        EXPECT_TRUE(hostsim.pipedOutput() == all) << "lines were lost";
+    }
 }
 
 }  // namespace
