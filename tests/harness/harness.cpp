@@ -98,6 +98,14 @@ bool RootedHost::loadPlugin(const fs::path& library) {
     return host_->loadPlugin(library);
 }
 
+bool HostsimProcess::waitForOutput(std::string_view text) {
+    for (int i = 0; i < 1000; ++i) {
+        if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 bool BrawlkeeperProcess::waitForOutput(std::string_view text, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (output().find(text) == std::string::npos) {

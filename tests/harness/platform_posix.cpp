@@ -229,14 +229,6 @@ void HostsimProcess::closeInput() {
     state_->input = -1;
 }
 
-bool HostsimProcess::waitForOutput(std::string_view text) {
-    for (int i = 0; i < 1000; ++i) {
-        if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 void HostsimProcess::signal(int number) {
     if (state_->pid > 0) kill(state_->pid, number);
 }

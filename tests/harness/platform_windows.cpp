@@ -373,14 +373,6 @@ void HostsimProcess::closeInput() {
     closePipe(state_->program.input);
 }
 
-bool HostsimProcess::waitForOutput(std::string_view text) {
-    for (int i = 0; i < 1000; ++i) {
-        if (readFile(dir_ / ".stdout").value_or("").find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
 void HostsimProcess::signal(int number) {
     if (number != SIGINT) throw std::logic_error("only SIGINT, as a Ctrl+C, reaches it here");
     if (state_->program.process != nullptr) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
