@@ -224,8 +224,18 @@ TEST_F(Hostsim, AConsoleNobodyReadsKeepsEveryLineAndASignalStillEndsTheRun) {
     for (bool readAgain : {false, true}) {
         SCOPED_TRACE(readAgain ? "read again" : "never read");
         HostsimProcess hostsim({"--no-config", "answers.txt"}, temp.path(), {.outputPipe = true});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (!readAgain) {
+            // Its first output comes after its handlers are in place, which a
+            // loaded machine under Wine can take longer than a moment to reach:
+            // a stop before them would end the process some other way. What was
+            // taken to see it is far less than the script writes, so the pipe
+            // is full again long before the stop.
+            auto started = Clock::now() + std::chrono::seconds(10);
+            while (hostsim.pipedOutput().empty() && Clock::now() < started) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_FALSE(hostsim.pipedOutput().empty()) << "hostsim never wrote";
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto signalled = Clock::now();
             hostsim.signal(SIGINT);
             ProcessResult end = hostsim.finish();
