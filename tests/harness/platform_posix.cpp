@@ -160,104 +160,23 @@ std::string fromTextOnDisk(std::string_view bytes) {
     return std::string(bytes);
 }
 
-struct HostsimProcess::State {
-    int input = -1;
-    pid_t pid = -1;
-    int outputPipe = -1;  // the test's end, when standard output is a pipe
-    std::string piped;    // what was read from it so far
-};
-
-HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
-                               const StandardStreams& streams)
-    : dir_(dir), state_(std::make_unique<State>()) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<DescriptorAction> actions = {DescriptorAction::duplicate(ends[0], 0)};
-    int outputEnds[2] = {-1, -1};
-    if (streams.outputPipe) {
-        if (pipe2(outputEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        actions.push_back(DescriptorAction::duplicate(outputEnds[1], 1));
-    }
-    pid_t pid = spawnHostsim(args, dir, std::move(actions), streams.outputPipe);
-    close(ends[0]);
-    if (outputEnds[1] >= 0) close(outputEnds[1]);
-    state_->outputPipe = outputEnds[0];
-    state_->input = ends[1];
-    if (pid < 0) throw std::runtime_error("cannot start hostsim");
-    state_->pid = pid;
-}
-
-HostsimProcess::~HostsimProcess() {
-    if (state_->pid > 0) {
-        kill(state_->pid, SIGKILL);
-        waitpid(state_->pid, nullptr, 0);
-    }
-    if (state_->input >= 0) close(state_->input);
-    if (state_->outputPipe >= 0) close(state_->outputPipe);
-}
-
 namespace {
 
-// Appends what the pipe holds now to piped, without waiting.
-void readWhatIsThere(int pipe, std::string& piped) {
-    char chunk[65536];
-    pollfd ready{pipe, POLLIN, 0};
-    while (poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
-        ssize_t got = read(pipe, chunk, sizeof chunk);
-        if (got <= 0) break;
-        piped.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
-}  // namespace
-
-std::string HostsimProcess::pipedOutput() {
-    if (state_->outputPipe >= 0) readWhatIsThere(state_->outputPipe, state_->piped);
-    return state_->piped;
-}
-
-void HostsimProcess::send(std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = write(state_->input, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void HostsimProcess::closeInput() {
-    if (state_->input >= 0) close(state_->input);
-    state_->input = -1;
-}
-
-void HostsimProcess::signal(int number) {
-    if (state_->pid > 0) kill(state_->pid, number);
-}
-
-ProcessResult HostsimProcess::finish() {
-    int exitCode = -1;
-    for (int i = 0; i < 1000 && state_->pid > 0; ++i) {
-        int status = 0;
-        if (waitpid(state_->pid, &status, WNOHANG) == state_->pid) {
-            exitCode = exitCodeOf(status);
-            state_->pid = -1;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    return outputOf(dir_, exitCode);
-}
-
-struct BrawlkeeperProcess::State {
-    int input = -1;
+// A started program, with the test's ends of its pipes.
+struct StartedProgram {
+    int input = -1;  // its standard input's other end
     pid_t pid = -1;
     int outputPipe = -1;  // the test's end, when standard output is a pipe
     std::string piped;    // what was read from it so far
 };
 
-BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
-                                       const std::vector<EnvironmentChange>& environment,
-                                       const StandardStreams& streams)
-    : dir_(dir), state_(std::make_unique<State>()) {
+// Starts the program in dir: its standard input a pipe, standard output a
+// pipe with outputPipe, the streams named closed closed, the environment
+// this one's with the changes. Throws when it cannot start.
+void startProgram(StartedProgram& started, const fs::path& program,
+                  const std::vector<std::string>& args, const fs::path& dir,
+                  const StandardStreams& streams,
+                  const std::vector<EnvironmentChange>& changes = {}) {
     // A test writes to a program that may have ended: a failed write, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     int ends[2];
@@ -273,14 +192,111 @@ BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, con
     if (streams.closedInput) closings.push_back(DescriptorAction::close(0));
     if (streams.closedOutput) closings.push_back(DescriptorAction::close(1));
     if (streams.closedErrors) closings.push_back(DescriptorAction::close(2));
-    pid_t pid = spawnProgram(brawlkeeperPath(), args, dir, std::move(actions), streams.outputPipe,
-                             awayFromTheUsersGame(dir, environment), std::move(closings));
+    pid_t pid =
+        spawnProgram(program, args, dir, std::move(actions), streams.outputPipe, changes, closings);
     close(ends[0]);
-    state_->input = ends[1];
+    started.input = ends[1];
     if (outputEnds[1] >= 0) close(outputEnds[1]);
-    state_->outputPipe = outputEnds[0];
-    if (pid < 0) throw std::runtime_error("cannot start brawlkeeper");
-    state_->pid = pid;
+    started.outputPipe = outputEnds[0];
+    if (pid < 0) throw std::runtime_error("cannot start " + program.filename().string());
+    started.pid = pid;
+}
+
+// Waits up to limit for the end (then kills it): its exit code, or -1.
+int finishProgram(StartedProgram& started, std::chrono::milliseconds limit) {
+    int exitCode = -1;
+    if (started.pid > 0) {
+        if (auto code = waitForEnd(started.pid, limit)) {
+            exitCode = *code;
+        } else {
+            kill(started.pid, SIGKILL);
+            waitpid(started.pid, nullptr, 0);
+        }
+        started.pid = -1;
+    }
+    return exitCode;
+}
+
+void closeDescriptor(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+}
+
+// Kills the program if it still runs, and closes the test's ends.
+void endProgram(StartedProgram& started) {
+    if (started.pid > 0) {
+        kill(started.pid, SIGKILL);
+        waitpid(started.pid, nullptr, 0);
+    }
+    closeDescriptor(started.input);
+    closeDescriptor(started.outputPipe);
+}
+
+bool writeAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        if (descriptor < 0) return false;
+        ssize_t written = write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Appends what the pipe holds now to piped, without waiting.
+void readWhatIsThere(int pipe, std::string& piped) {
+    char chunk[65536];
+    pollfd ready{pipe, POLLIN, 0};
+    while (poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
+        ssize_t got = read(pipe, chunk, sizeof chunk);
+        if (got <= 0) break;
+        piped.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+struct HostsimProcess::State : StartedProgram {};
+
+HostsimProcess::HostsimProcess(const std::vector<std::string>& args, const fs::path& dir,
+                               const StandardStreams& streams)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    startProgram(*state_, hostsimPath(), args, dir, {.outputPipe = streams.outputPipe});
+}
+
+HostsimProcess::~HostsimProcess() {
+    endProgram(*state_);
+}
+
+std::string HostsimProcess::pipedOutput() {
+    if (state_->outputPipe >= 0) readWhatIsThere(state_->outputPipe, state_->piped);
+    return state_->piped;
+}
+
+void HostsimProcess::send(std::string_view text) {
+    writeAll(state_->input, text);
+}
+
+void HostsimProcess::closeInput() {
+    closeDescriptor(state_->input);
+}
+
+void HostsimProcess::signal(int number) {
+    if (state_->pid > 0) kill(state_->pid, number);
+}
+
+ProcessResult HostsimProcess::finish() {
+    return outputOf(dir_, finishProgram(*state_, std::chrono::seconds(10)));
+}
+
+struct BrawlkeeperProcess::State : StartedProgram {};
+
+BrawlkeeperProcess::BrawlkeeperProcess(const std::vector<std::string>& args, const fs::path& dir,
+                                       const std::vector<EnvironmentChange>& environment,
+                                       const StandardStreams& streams)
+    : dir_(dir), state_(std::make_unique<State>()) {
+    startProgram(*state_, brawlkeeperPath(), args, dir, streams,
+                 awayFromTheUsersGame(dir, environment));
 }
 
 std::string BrawlkeeperProcess::output() const {
@@ -294,28 +310,15 @@ long BrawlkeeperProcess::processId() const {
 }
 
 BrawlkeeperProcess::~BrawlkeeperProcess() {
-    if (state_->pid > 0) {
-        kill(state_->pid, SIGKILL);
-        waitpid(state_->pid, nullptr, 0);
-    }
-    closeInput();
-    if (state_->outputPipe >= 0) close(state_->outputPipe);
+    endProgram(*state_);
 }
 
 bool BrawlkeeperProcess::send(std::string_view text) {
-    while (!text.empty()) {
-        if (state_->input < 0) return false;
-        ssize_t written = write(state_->input, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return writeAll(state_->input, text);
 }
 
 void BrawlkeeperProcess::closeInput() {
-    if (state_->input >= 0) close(state_->input);
-    state_->input = -1;
+    closeDescriptor(state_->input);
 }
 
 bool BrawlkeeperProcess::running() {
@@ -333,22 +336,12 @@ void BrawlkeeperProcess::signal(int number) {
 }
 
 ProcessResult BrawlkeeperProcess::finish(std::chrono::milliseconds limit) {
-    int exitCode = -1;
-    if (state_->pid > 0) {
-        if (auto code = waitForEnd(state_->pid, limit)) {
-            exitCode = *code;
-        } else {
-            kill(state_->pid, SIGKILL);
-            waitpid(state_->pid, nullptr, 0);
-        }
-        state_->pid = -1;
-    }
+    int exitCode = finishProgram(*state_, limit);
     closeInput();
     ProcessResult result = outputOf(dir_, exitCode);
     if (state_->outputPipe >= 0) {
         result.out = output();
-        close(state_->outputPipe);
-        state_->outputPipe = -1;
+        closeDescriptor(state_->outputPipe);
     }
     return result;
 }
