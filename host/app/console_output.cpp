@@ -18,6 +18,8 @@
 
 namespace hostsim {
 
+namespace {
+
 long long writeSome(int descriptor, const char* data, std::size_t size) {
 #ifdef _WIN32
     return ::_write(descriptor, data, static_cast<unsigned>(size));
@@ -26,6 +28,7 @@ long long writeSome(int descriptor, const char* data, std::size_t size) {
 #endif
 }
 
+// True when a write failed because nobody reads the other end any more.
 bool readerGone(int error) {
 #ifdef _WIN32
     // The C runtime does not always say EPIPE for a pipe closed at its other end.
@@ -34,8 +37,6 @@ bool readerGone(int error) {
 #endif
     return error == EPIPE;
 }
-
-namespace {
 
 // How long a stopped run waits for a console that takes nothing.
 constexpr int kStoppedWaitMs = 1000;
@@ -59,6 +60,18 @@ bool waitUntilWritable(int descriptor) {
 #endif
 
 }  // namespace
+
+int writePart(int descriptor, const char*& data, std::size_t& left, std::size_t limit) {
+    long long written = writeSome(descriptor, data, std::min(left, limit));
+    if (written > 0) {
+        data += written;
+        left -= static_cast<std::size_t>(written);
+        return 0;
+    }
+    int error = written < 0 ? errno : EIO;
+    if (error == EINTR) return 0;
+    return written < 0 && readerGone(error) ? -1 : error;
+}
 
 ConsoleOutput::ConsoleOutput(int descriptor, std::ostream& errors, std::string program)
     : descriptor_(descriptor), errors_(errors), program_(std::move(program)) {
@@ -135,23 +148,17 @@ void ConsoleOutput::drain() {
             return;
         }
         // At most what a pipe that is writable takes without a wait.
-        long long written = writeSome(descriptor_, data, std::min<std::size_t>(left, PIPE_BUF));
+        int failed = writePart(descriptor_, data, left, PIPE_BUF);
 #else
         writer_ = GetCurrentThreadId();
         writeBegan_ = std::max<ULONGLONG>(GetTickCount64(), 1);
-        long long written = writeSome(descriptor_, data, left);
+        int failed = writePart(descriptor_, data, left, left);
         writeBegan_ = 0;
         // Cancelled by the watch, or taken just as it gave up.
         if (abandoned_) return;
 #endif
-        if (written > 0) {
-            data += written;
-            left -= static_cast<std::size_t>(written);
-            continue;
-        }
-        int error = written < 0 ? errno : EIO;
-        if (error == EINTR) continue;
-        if (written < 0 && readerGone(error)) {
+        if (failed == 0) continue;
+        if (failed == -1) {
             // Nobody reads any more: end the run, and write nothing more.
             readerGone_ = true;
             requestStop(kBrokenPipe);
@@ -159,7 +166,7 @@ void ConsoleOutput::drain() {
         }
         if (!reported_) {
             reported_ = true;
-            errors_ << program_ << ": cannot write standard output: " << std::strerror(error)
+            errors_ << program_ << ": cannot write standard output: " << std::strerror(failed)
                     << '\n'
                     << std::flush;
         }

@@ -19,11 +19,11 @@
 
 namespace hostsim {
 
-// One write(2) (or _write) of at most SIZE bytes: the count written, or -1
-// with errno set. The queued console writes through it too.
-long long writeSome(int descriptor, const char* data, std::size_t size);
-// True when a write failed because nobody reads the other end any more.
-bool readerGone(int error);
+// One write(2) (or _write) of at most LIMIT of the LEFT bytes at DATA, both
+// moved past what it took: 0 when it took some or was interrupted (write
+// again), -1 when nobody reads the other end any more, else the error's
+// number. The queued console writes through it too.
+int writePart(int descriptor, const char*& data, std::size_t& left, std::size_t limit);
 
 class ConsoleOutput : public std::streambuf {
   public:

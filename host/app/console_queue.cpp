@@ -3,14 +3,6 @@
 // [x] the waiting lines written at the exit while the console takes them
 #include "console_queue.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -84,18 +76,7 @@ void QueuedConsole::Shared::write() {
         const char* data = part.data();
         std::size_t left = part.size();
         int failed = 0;
-        while (left > 0) {
-            long long written = writeSome(descriptor, data, left);
-            if (written > 0) {
-                data += written;
-                left -= static_cast<std::size_t>(written);
-                continue;
-            }
-            int error = written < 0 ? errno : EIO;
-            if (error == EINTR) continue;
-            failed = written < 0 && readerGone(error) ? -1 : error;
-            break;
-        }
+        while (left > 0 && failed == 0) failed = writePart(descriptor, data, left, left);
         if (failed == -1) requestStop(kBrokenPipe);
         hold.lock();
         writing = false;
