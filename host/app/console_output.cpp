@@ -76,11 +76,6 @@ int writePart(int descriptor, const char*& data, std::size_t& left, std::size_t 
 ConsoleOutput::ConsoleOutput(int descriptor, std::ostream& errors, std::string program)
     : descriptor_(descriptor), errors_(errors), program_(std::move(program)) {
     setp(buffer_, buffer_ + sizeof buffer_);
-#ifdef _WIN32
-    closing_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (closing_ != nullptr && stopEvent() != nullptr)
-        watch_ = std::thread([this] { watchWrites(); });
-#endif
 }
 
 ConsoleOutput::~ConsoleOutput() {
@@ -95,6 +90,14 @@ ConsoleOutput::~ConsoleOutput() {
 }
 
 #ifdef _WIN32
+// At the first write, not before: a program whose streams are queued
+// (brawlkeeper) never writes here, and needs no watch.
+void ConsoleOutput::startWatch() {
+    if (watch_.joinable() || stopEvent() == nullptr) return;
+    if (closing_ == nullptr) closing_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (closing_ != nullptr) watch_ = std::thread([this] { watchWrites(); });
+}
+
 // A write to a pipe nobody reads waits in WriteFile, which no signal
 // interrupts: Windows runs a stop's handler on a thread of its own. So this
 // thread, woken by the stop, cancels a write that has taken nothing for a
@@ -150,6 +153,7 @@ void ConsoleOutput::drain() {
         // At most what a pipe that is writable takes without a wait.
         int failed = writePart(descriptor_, data, left, PIPE_BUF);
 #else
+        startWatch();
         writer_ = GetCurrentThreadId();
         writeBegan_ = std::max<ULONGLONG>(GetTickCount64(), 1);
         int failed = writePart(descriptor_, data, left, left);

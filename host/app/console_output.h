@@ -40,6 +40,7 @@ class ConsoleOutput : public std::streambuf {
     // Writes out what is buffered; a failure drops it, and the stream stays good.
     void drain();
 #ifdef _WIN32
+    void startWatch();
     // Cancels a write that a stopped run's console has not taken for a second.
     void watchWrites();
 #endif
