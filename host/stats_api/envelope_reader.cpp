@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "byte_blocks.h"
+#include "wire_form.h"
 
 namespace stats_api {
 
@@ -13,10 +14,6 @@ namespace {
 // appear (their quote would end it), so after bytes that could not be read
 // the next envelope is looked for here.
 constexpr std::string_view kEnvelopeStart = R"({"Event":)";
-// The game writes every envelope as {"Event":"NAME","Data":"TEXT"}: up to
-// Data's text its bytes are known, and the reading starts inside that text.
-constexpr std::string_view kWireEventKey = R"({"Event":")";
-constexpr std::string_view kWireDataKey = R"(","Data":")";
 // Longer than any name of an event, so that a name is looked for in few bytes.
 constexpr std::size_t kMostWireName = 64;
 
@@ -151,12 +148,11 @@ void EnvelopeReader::startObject(std::string_view region, std::size_t start) {
     openInner_.clear();
     closedInner_.clear();
 
-    const std::string_view head = region.substr(start, kMostWireName + kWireDataKey.size());
-    if (!head.starts_with(kWireEventKey)) return;
-    std::size_t nameEnd = kWireEventKey.size();
-    while (nameEnd < head.size() && head[nameEnd] != '"' && head[nameEnd] != '\\') ++nameEnd;
-    if (head.substr(nameEnd, kWireDataKey.size()) != kWireDataKey) return;
-    position_ = start + nameEnd + kWireDataKey.size();
+    // In the game's form the reading starts inside Data's text.
+    const std::optional<std::size_t> nameEnd =
+        wireNameEnd(region.substr(start, kMostWireName + kWireDataKey.size()));
+    if (!nameEnd) return;
+    position_ = start + *nameEnd + kWireDataKey.size();
     inString_ = true;
     inKey_ = false;
 }

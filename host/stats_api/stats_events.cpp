@@ -14,6 +14,7 @@
 #include <span>
 
 #include "byte_blocks.h"
+#include "wire_form.h"
 
 namespace stats_api {
 
@@ -546,8 +547,6 @@ std::string problemReading(json::basic_parser<FieldHandler>& parser, std::string
 // every quote of a 4v4 UpdateState's 12 KB escaped, that was half of its
 // reading. The quick reading leaves everything it is unsure of to the general
 // one, which reads the same fields from any envelope.
-constexpr std::string_view kWireEventKey = R"({"Event":")";
-constexpr std::string_view kWireDataKey = R"(","Data":")";
 
 // The code unit of the \uXXXX escape at AT, or -1.
 long codeUnitAt(const char* at, const char* end) {
@@ -653,18 +652,15 @@ const char* unescapeString(const char* begin, const char* end, std::string& out)
 // Reads ENVELOPE's Event and Data text into FIELDS when it is in the game's
 // own form; false when it is not, or when the general parser must judge it.
 bool readWireForm(std::string_view envelope, Fields& fields) {
-    if (!envelope.starts_with(kWireEventKey)) return false;
-    const std::size_t nameEnd = envelope.find('"', kWireEventKey.size());
-    if (nameEnd == std::string_view::npos) return false;
-    std::string_view name = envelope.substr(kWireEventKey.size(), nameEnd - kWireEventKey.size());
-    if (!std::all_of(name.begin(), name.end(),
-                     [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; })) {
+    const std::optional<std::size_t> nameEnd = wireNameEnd(envelope);
+    if (!nameEnd) return false;
+    std::string_view name = envelope.substr(kWireEventKey.size(), *nameEnd - kWireEventKey.size());
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
         return false;
     }
-    if (envelope.substr(nameEnd, kWireDataKey.size()) != kWireDataKey) return false;
     const char* end = envelope.data() + envelope.size();
     const char* dataEnd =
-        unescapeString(envelope.data() + nameEnd + kWireDataKey.size(), end, fields.dataText);
+        unescapeString(envelope.data() + *nameEnd + kWireDataKey.size(), end, fields.dataText);
     if (dataEnd == nullptr ||
         std::string_view(dataEnd + 1, static_cast<std::size_t>(end - dataEnd - 1)) != "}") {
         return false;
