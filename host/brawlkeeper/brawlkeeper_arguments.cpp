@@ -3,8 +3,9 @@
 // [x] --send and its --port
 #include "brawlkeeper_arguments.h"
 
-#include <charconv>
 #include <iostream>
+
+#include "tcp_port.h"
 
 namespace brawlkeeper_app {
 
@@ -47,13 +48,9 @@ std::string joinedLine(hostsim::Arguments& arguments) {
 std::optional<std::uint16_t> readPort(hostsim::Arguments& arguments) {
     auto text = arguments.value();
     if (!text) return std::nullopt;
-    unsigned port = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
-    if (error != std::errc() || end != text->data() + text->size() || port < 1 || port > 65535) {
-        arguments.refuse("--port needs a port from 1 to 65535, not \"" + *text + "\"");
-        return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(port);
+    std::optional<std::uint16_t> port = tcpPortOf(*text);
+    if (!port) arguments.refuse("--port needs a port from 1 to 65535, not \"" + *text + "\"");
+    return port;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "feed_port_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "cvar_values.h"
 #include "file_reading.h"
 #include "file_replacement.h"
 #include "saved_config.h"
+#include "tcp_port.h"
 #include "utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +18,10 @@ namespace {
 
 constexpr std::uint16_t kFirstRunPort = 8950;
 
-// A port from 1 to 65535 in decimal and nothing else but a line end.
+// A port and nothing else but a line end.
 std::optional<std::uint16_t> readPort(std::string_view text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    unsigned port = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint16_t>(port);
+    return tcpPortOf(text);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tcp_port.h"
+
 namespace brawlkeeper_app {
 
 namespace {
@@ -296,15 +298,7 @@ bool StatsApiIniValues::on() const {
 }
 
 std::optional<std::uint16_t> StatsApiIniValues::tcpPort() const {
-    if (!port || port->empty() || port->find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    std::string_view digits = *port;
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    if (digits.size() > 5) return std::nullopt;
-    unsigned long number = std::stoul(std::string(digits));
-    if (number == 0 || number > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(number);
+    return port ? tcpPortOf(*port) : std::nullopt;
 }
 
 std::optional<StatsApiIniValues> readStatsApiIni(std::string_view bytes, std::string* problem) {
