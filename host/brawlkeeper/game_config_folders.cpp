@@ -9,6 +9,7 @@
 #include <set>
 
 #include "file_reading.h"
+#include "utf8_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -59,11 +60,9 @@ class Search {
             inDocuments(user / "Documents");
         }
     }
-    void lookedIn(const fs::path& place) {
-        if (std::find(lookedIn_.begin(), lookedIn_.end(), place) == lookedIn_.end()) {
-            lookedIn_.push_back(place);
-        }
-    }
+    // Each place is looked in once: the libraries are told apart by their
+    // resolved paths before they come here.
+    void lookedIn(const fs::path& place) { lookedIn_.push_back(place); }
     GameConfigSearch result() const {
         return {std::vector<fs::path>(found_.begin(), found_.end()), lookedIn_};
     }
@@ -132,7 +131,7 @@ std::vector<fs::path> steamLibraryFolders(std::string_view vdf) {
         // "1" "PATH" directly.
         if (value.empty()) continue;
         if ((depth >= 2 && isPathKey(key)) || (depth == 1 && isNumber(key))) {
-            folders.push_back(fs::path(std::u8string(value.begin(), value.end())));
+            folders.push_back(hostsim::pathFromUtf8(value));
         }
     }
     return folders;

@@ -177,9 +177,9 @@ std::optional<Text<Unit>> switchedOn(const Text<Unit>& text, std::string_view ne
         return ended(unitsOf<Unit>(key) + Unit('=') + unitsOf<Unit>(value));
     };
     auto endLastLine = [&] {
-        if (lines.empty() || !lines.back().end.empty()) return;
-        if (lineEnd.size() == 2) lines.back().content += Unit('\r');
-        lines.back().end = unitsOf<Unit>("\n");
+        if (!lines.empty() && lines.back().end.empty()) {
+            lines.back() = ended(std::move(lines.back().content));
+        }
     };
 
     bool changed = false;
