@@ -42,9 +42,10 @@ struct RecordLine {
     std::size_t written = 0;
     // Where the line itself starts in the text.
     std::size_t lineStart = 0;
-    bool started = false;
 
     std::string_view line() const { return std::string_view(text).substr(lineStart); }
+    // Part of it, or of the header before it, is in the file.
+    bool started() const { return written != 0 || lineStart != 0; }
 };
 TextFile recordFile;
 std::deque<RecordLine> pendingRecord;
@@ -105,15 +106,14 @@ int appendPendingRecord() {
         RecordLine& line = pendingRecord.front();
         std::string_view rest = std::string_view(line.text).substr(line.written);
         std::string_view headerLeft;
-        error = appendTextFile(recordFile, line.started ? "" : historyHeader(), rest, &headerLeft);
+        error =
+            appendTextFile(recordFile, line.started() ? "" : historyHeader(), rest, &headerLeft);
         if (!headerLeft.empty() && headerLeft.size() != historyHeader().size()) {
             // The file has part of its header: the rest of it goes first.
             line.text.insert(0, headerLeft);
             line.lineStart = headerLeft.size();
-            line.started = true;
-        } else if (line.text.size() - rest.size() != line.written) {
+        } else {
             line.written = line.text.size() - rest.size();
-            line.started = true;
         }
         // A line wholly in the file is done, even when its close then failed.
         if (line.written == line.text.size()) pendingRecord.pop_front();
@@ -140,7 +140,7 @@ std::string lineCount(std::size_t count) {
 template <typename Say>
 void setWaitingLinesAside(const std::string& name, bool keepStarted, Say say) {
     auto first = pendingRecord.begin();
-    if (keepStarted && first != pendingRecord.end() && first->started) ++first;
+    if (keepStarted && first != pendingRecord.end() && first->started()) ++first;
     std::string lines;
     for (auto line = first; line != pendingRecord.end(); ++line) lines.append(line->line());
     // Appended, never written over: an unload in the same second may have made it.
@@ -192,14 +192,15 @@ void writeStreamFile(int file) {
     TextFile& stream = files[static_cast<std::size_t>(file)];
     int error = writeTextFile(stream, currentText(file, buffer));
     // Only a missing folder (or a missing file in it, which creating the
-    // file rules out) gives ENOENT; the successful write costs no more.
-    if (error == ENOENT && remakeFolderWithEveryFile()) {
-        if (!pendingRecord.empty() || recordFile.failing) reportRecord(appendPendingRecord());
-        return;
-    }
-    reportWrite(stream, error);
-    for (int other = 0; other < kStreamFileCount; ++other) {
-        if (other != file && files[static_cast<std::size_t>(other)].failing) writeReported(other);
+    // file rules out) gives ENOENT; the successful write costs no more. A
+    // folder made again has every stream file written already.
+    if (error != ENOENT || !remakeFolderWithEveryFile()) {
+        reportWrite(stream, error);
+        for (int other = 0; other < kStreamFileCount; ++other) {
+            if (other != file && files[static_cast<std::size_t>(other)].failing) {
+                writeReported(other);
+            }
+        }
     }
     if (!pendingRecord.empty() || recordFile.failing) reportRecord(appendPendingRecord());
 }
